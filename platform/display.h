@@ -1,0 +1,42 @@
+// A graphics display: shows the 640x480 framebuffer, reads the pointer and
+// delivers keys typed into it. The SDL window is one; a scripted one serves tests.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+inline constexpr int kGraphicsWidth = 640;
+inline constexpr int kGraphicsHeight = 480;
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+using Palette = std::array<Rgb, 16>;
+
+struct PointerReading {
+    int16_t x = 0;  // pixel column of the 640x480 screen
+    int16_t y = 0;  // pixel row
+    uint8_t buttons = 0;  // 1 left, 2 right, 4 middle
+};
+
+class Display : public InputSource {
+public:
+    // Open the window; false when there is no display to open.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    // Show this frame (one palette index per pixel, row by row), with the pointer
+    // drawn over it at `pointer` when `pointer_visible`. The display may show it
+    // at its own pace; the last frame given is what it shows.
+    virtual void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible,
+                         PointerReading pointer) = 0;
+    // The pointer now. Read again with nothing new, it may wait briefly.
+    virtual PointerReading ReadPointer() = 0;
+};
+
+}  // namespace platform

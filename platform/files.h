@@ -1,0 +1,36 @@
+// Text files in the current directory. A created file takes its name only when
+// it is complete and closed: a failure half way, or a program that ends before
+// the close, leaves an earlier file of that name whole. A symbolic link at the
+// name is replaced, never followed. Failures end the program with a runtime
+// error (3 path not found, 4 too many open files, 5 access denied, 101 disk
+// full, 150 and up for device errors).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+inline constexpr uint8_t kArchive = 32;
+
+// Only the archive attribute stays: a read-only file becomes writable.
+// A missing file (or a symbolic link) is passed over silently.
+void set_attributes(std::string_view name, uint8_t attributes);
+
+// A text file variable. Program-wide in the programs; the platform discards an
+// unfinished one when the program halts.
+struct TextFile {
+    int fd = -1;
+    std::string name;       // final name
+    std::string temp_name;  // where it is written until close
+    char buffer[128];
+    int buffered = 0;
+};
+
+void create(TextFile& file, std::string_view name);  // new empty file (up to 79 chars)
+void write(TextFile& file, std::string_view text);   // buffered 128 bytes
+void line_end(TextFile& file);                        // bytes 13 and 10
+void close(TextFile& file);                           // flush, then take the name
+
+}  // namespace files
