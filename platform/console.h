@@ -2,7 +2,8 @@
 // Columns and rows count from 1 within the current window unless said otherwise.
 // Text is code page 437 bytes. Codes 7, 8, 10 and 13 act as bell, backspace,
 // line feed and carriage return; every other code shows its glyph.
-// Every write first acts on a pending Ctrl-Break (see keyboard.h).
+// Every write statement below writes first and then acts on a pending
+// Ctrl-Break (see keyboard.h): "^C", a line end, exit code 255.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,9 @@ void write_real(double value, int width, int decimals);
 
 // Codes 13 and 10: cursor to the next line's first column.
 void line_end();
+
+// The text and a line end as one statement: the break check comes after both.
+void write_line(std::string_view text);
 
 // The edited input line and number syntax of the calculators' prompts: echoes
 // and edits the typed line (printable characters up to 126, Backspace, Esc,

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "platform/backend.h"
 
@@ -38,5 +39,8 @@ public:
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
 };
+
+// The real window (SDL2). Open fails when there is no display to open.
+std::unique_ptr<Display> MakeSdlDisplay();
 
 }  // namespace platform
