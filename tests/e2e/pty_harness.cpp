@@ -1,0 +1,321 @@
+#include "tests/e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// The harness's environment with the options' entries put in (same name: replaced).
+std::vector<std::string> ChildEnvironment(const Options& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> extra = {"TERM=xterm-256color"};
+    extra.insert(extra.end(), options.env.begin(), options.env.end());
+    for (const std::string& add : extra) {
+        std::string name = add.substr(0, add.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        env.push_back(add);
+    }
+    return env;
+}
+
+// In the child, after fork: working directory, then exec. Only async-signal-safe calls.
+[[noreturn]] void ExecChild(const Options& options, char* const* argv, char* const* envp) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execve(options.path.c_str(), argv, envp);
+    _exit(127);
+}
+
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+    explicit Argv(std::vector<std::string> items) : storage(std::move(items)) {
+        for (std::string& s : storage) pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+    }
+    char* const* get() { return pointers.data(); }
+};
+
+Argv MakeArgv(const Options& options) {
+    std::vector<std::string> items = {options.path};
+    items.insert(items.end(), options.args.begin(), options.args.end());
+    return Argv(items);
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return kStillRunning;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Terminal replies (cursor reports and the like) go back to the program.
+void WriteBack(const char* bytes, size_t len, void* user) {
+    int fd = *static_cast<int*>(user);
+    while (len > 0) {
+        ssize_t n = write(fd, bytes, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+PtyProcess::PtyProcess(const Options& options) : rows_(options.rows), columns_(options.columns) {
+    Argv argv = MakeArgv(options);
+    Argv envp(ChildEnvironment(options));
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    // forkpty: new session, the pty's slave side as controlling terminal and as
+    // standard input, output and error.
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (pid_ == 0) ExecChild(options, argv.get(), envp.get());
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+
+    vt_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, WriteBack, &master_);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyProcess::~PtyProcess() {
+    if (!exited_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    if (master_ >= 0) close(master_);
+    if (vt_) vterm_free(vt_);
+}
+
+void PtyProcess::Send(std::string_view bytes) { WriteBack(bytes.data(), bytes.size(), &master_); }
+
+void PtyProcess::Signal(int signal) {
+    if (!exited_) kill(pid_, signal);
+}
+
+// One read of what waits (up to timeout_ms for it). False when nothing more
+// will come: the program has ended and its output is drained.
+bool PtyProcess::ReadOnce(int timeout_ms) {
+    if (drained_) return false;
+    pollfd p{master_, POLLIN, 0};
+    int r = poll(&p, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) return true;
+    if (r <= 0) return true;
+    char buffer[8192];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+        output_.append(buffer, static_cast<size_t>(n));
+        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    // EIO (or end of file): every slave descriptor is closed.
+    drained_ = true;
+    return false;
+}
+
+void PtyProcess::Reap(bool block) {
+    if (exited_) return;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+        exited_ = true;
+        status_ = status;
+    }
+}
+
+void PtyProcess::Pump(std::chrono::milliseconds wait) {
+    if (!ReadOnce(static_cast<int>(wait.count()))) return;
+    while (!drained_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        ReadOnce(0);
+    }
+}
+
+bool PtyProcess::WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    Pump();
+    while (!predicate()) {
+        if (Clock::now() >= deadline) return false;
+        if (drained_) {
+            // Nothing more will be shown; the predicate cannot become true.
+            return false;
+        }
+        Pump(std::chrono::milliseconds{std::min(RemainingMs(deadline), 50)});
+    }
+    return true;
+}
+
+bool PtyProcess::WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return RowText(row) == text; }, timeout);
+}
+
+bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
+    return WaitUntil(
+        [&] {
+            for (int row = 1; row <= rows_; ++row)
+                if (RowText(row).find(text) != std::string::npos) return true;
+            return false;
+        },
+        timeout);
+}
+
+int PtyProcess::WaitExit(std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        Reap(false);
+        if (exited_) break;
+        if (Clock::now() >= deadline) return kStillRunning;
+        Pump(std::chrono::milliseconds{std::min(RemainingMs(deadline), 20)});
+        if (drained_) {
+            // The slave side is closed; the process itself is about to end.
+            Reap(true);
+        }
+    }
+    // The program has ended: read what it left in the pty. A grandchild that
+    // kept the slave open must not stall us, so this is bounded too.
+    while (!drained_ && Clock::now() < deadline) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        ReadOnce(0);
+    }
+    return DecodeStatus(status_);
+}
+
+std::string PtyProcess::RowText(int row) const {
+    std::string text;
+    if (row < 1 || row > rows_) return text;
+    for (int column = 0; column < columns_;) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+        if (cell.chars[0] == 0) text += ' ';
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(text, cell.chars[i]);
+        column += cell.width > 0 ? cell.width : 1;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+Position PtyProcess::Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+}
+
+std::string PtyProcess::ScreenText() const {
+    std::string text;
+    for (int row = 1; row <= rows_; ++row) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%2d|", row);
+        text += label;
+        text += RowText(row);
+        text += '\n';
+    }
+    Position c = Cursor();
+    text += "cursor row " + std::to_string(c.row) + ", column " + std::to_string(c.column) + "\n";
+    return text;
+}
+
+DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds timeout) {
+    DetachedRun run;
+    Argv argv = MakeArgv(options);
+    Argv envp(ChildEnvironment(options));
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        setsid();  // a new session has no controlling terminal
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        ExecChild(options, argv.get(), envp.get());
+    }
+    close(out[1]);
+    close(err[1]);
+    auto deadline = Clock::now() + timeout;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.standard_output, &run.standard_error};
+    int open_pipes = 2;
+    while (open_pipes > 0 && Clock::now() < deadline) {
+        if (poll(fds, 2, std::min(RemainingMs(deadline), 50)) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (pollfd& p : fds)
+        if (p.fd >= 0) close(p.fd);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            run.exit_code = DecodeStatus(status);
+            return run;
+        }
+        usleep(5000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return run;
+}
+
+std::string BinaryPath(std::string_view name) { return std::string(E2E_BIN_DIR) + "/" + std::string(name); }
+
+}  // namespace e2e

@@ -1,0 +1,116 @@
+// End-to-end harness: runs a real binary in a pseudo-terminal (its controlling
+// terminal, 80x25 unless asked otherwise) and reads back what it shows through
+// a libvterm screen.
+//
+//   e2e::PtyProcess p({.path = e2e::BinaryPath("vortell"), .cwd = dir});
+//   ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+//   p.Send("secret\r");
+//   EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
+//   EXPECT_EQ(p.Cursor(), (e2e::Position{21, 1}));
+//
+// Every wait pumps the program's output into the screen; the screen keeps what
+// was shown after the program has ended. Rows and columns count from 1. Nothing
+// here throws except the constructor (std::runtime_error when the pty or the
+// fork fails). The destructor kills a program that is still running.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+inline constexpr std::chrono::milliseconds kDefaultWait{10000};
+
+// WaitExit's answer while the program is still running.
+inline constexpr int kStillRunning = -1000;
+
+struct Position {
+    int row = 0;
+    int column = 0;
+    bool operator==(const Position&) const = default;
+};
+
+struct Options {
+    std::string path;               // the binary
+    std::vector<std::string> args;  // argv[1..]
+    std::string cwd;                // working directory; empty: the harness's own
+    std::vector<std::string> env;   // "NAME=value" added to (or replacing in) the harness's environment
+    int rows = 25;
+    int columns = 80;
+};
+
+class PtyProcess {
+public:
+    explicit PtyProcess(const Options& options);
+    ~PtyProcess();
+    PtyProcess(const PtyProcess&) = delete;
+    PtyProcess& operator=(const PtyProcess&) = delete;
+
+    // Bytes typed at the terminal, as they are (write "\x1b" for Esc, "\r" for Enter).
+    void Send(std::string_view bytes);
+    // A signal to the program (from outside, as kill(1) sends it).
+    void Signal(int signal);
+
+    // Reads what the program sent so far into the screen, waiting up to `wait`
+    // for the first bytes.
+    void Pump(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+    // Pumps until the predicate holds (checked after every read); false on timeout.
+    bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
+    // Pumps until that row shows exactly this text (trailing blanks cut).
+    bool WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout);
+    // Pumps until some row contains this text.
+    bool WaitForText(std::string_view text, std::chrono::milliseconds timeout);
+    // Pumps until the program has ended and its last output is read: its exit
+    // code, -N when signal N ended it, kStillRunning on timeout.
+    int WaitExit(std::chrono::milliseconds timeout);
+
+    // The screen as it stands.
+    std::string RowText(int row) const;  // UTF-8, trailing blanks cut
+    Position Cursor() const;
+    std::string ScreenText() const;      // every row numbered, for failure messages
+
+    // Everything the program wrote, raw, and its length.
+    const std::string& Output() const { return output_; }
+    size_t BytesReceived() const { return output_.size(); }
+
+    pid_t pid() const { return pid_; }
+    // The pty's master side: tcgetattr on it reads the terminal's modes.
+    int master_fd() const { return master_; }
+    bool exited() const { return exited_; }
+
+private:
+    bool ReadOnce(int timeout_ms);
+    void Reap(bool block);
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    bool drained_ = false;
+    int status_ = 0;
+    std::string output_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int rows_, columns_;
+};
+
+// A program started in a new session with no controlling terminal, standard
+// input from /dev/null, standard output and error captured.
+struct DetachedRun {
+    int exit_code = kStillRunning;  // as WaitExit
+    std::string standard_output;
+    std::string standard_error;
+};
+DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds timeout);
+
+// The path of a binary built into the build's bin directory.
+std::string BinaryPath(std::string_view name);
+
+}  // namespace e2e
