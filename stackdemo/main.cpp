@@ -1,0 +1,4 @@
+#include "platform/runtime.h"
+#include "stackdemo/stackdemo.h"
+
+int main() { return platform::RunInTerminal(stackdemo::Main); }
