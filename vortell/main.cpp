@@ -1,0 +1,4 @@
+#include "platform/runtime.h"
+#include "vortell/vortell.h"
+
+int main() { return platform::RunInTerminal(vortell::Main); }
