@@ -58,7 +58,7 @@ void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
     }
 }
 
-int Run(ScriptedBackend& b) { return platform::RunProgram(b, vortell::Main); }
+int RunVortell(ScriptedBackend& b) { return platform::RunProgram(b, vortell::Main); }
 
 std::string Rows(const ScriptedBackend& b, int first, int last) {
     std::string out;
@@ -81,7 +81,7 @@ int Beeps(const ScriptedBackend& b) {
 TEST(Vortell, WholeScreenForAPassword) {
     ScriptedBackend b;
     Script(b, Text("Haslo123") + Keys{kEnter});
-    EXPECT_EQ(Run(b), 0);
+    EXPECT_EQ(RunVortell(b), 0);
     const std::string sep = kSeparator + "\n";
     EXPECT_EQ(Rows(b, 1, 25),
               "VORTELL v1.1+\n"
@@ -145,7 +145,7 @@ TEST(Vortell, EntryOutcomes) {
         SCOPED_TRACE(c.name);
         ScriptedBackend b;
         Script(b, c.typed, c.ahead);
-        EXPECT_EQ(Run(b), 0);
+        EXPECT_EQ(RunVortell(b), 0);
         EXPECT_EQ(b.screen().RowText(10), "Podaj haslo:");
         EXPECT_EQ(b.screen().RowText(11), kSeparator);
         if (c.password.empty()) {
@@ -192,7 +192,7 @@ TEST(Vortell, RefusedKeysBeep) {
         SCOPED_TRACE(c.name);
         ScriptedBackend b;
         Script(b, Keys{c.key} + Text("k") + Keys{c.key, kEnter});
-        EXPECT_EQ(Run(b), 0);
+        EXPECT_EQ(RunVortell(b), 0);
         EXPECT_EQ(b.screen().RowBytes(12).substr(0, 26), kLabelBefore + "k ");
         EXPECT_EQ(Beeps(b), c.key.word == keys::kEnter ? 1 : 2);
     }
@@ -202,7 +202,7 @@ TEST(Vortell, NothingShownWhileTyping) {
     // The script runs out mid-entry: the screen is what the user sees then.
     ScriptedBackend b;
     Script(b, Text("secret") + Keys{kBackspace, kBackspace} + Text("  x"));
-    EXPECT_EQ(Run(b), platform::kScriptExhausted);
+    EXPECT_EQ(RunVortell(b), platform::kScriptExhausted);
     EXPECT_EQ(b.screen().RowBytes(10), "Podaj haslo: " + std::string(67, ' '));
     EXPECT_EQ(Rows(b, 11, 25), std::string(15, '\n'));
     EXPECT_EQ(b.screen().CursorRow(), 10);
@@ -216,7 +216,7 @@ TEST(Vortell, KeysTypedBeforeTheEntryAreDropped) {
     for (uint16_t w : {keys::ForCharacter('x'), keys::kF1, keys::kEnter, keys::kEsc, keys::kTab})
         b.Press(w, 0);
     Script(b, Text("ab") + Keys{kEnter});
-    EXPECT_EQ(Run(b), 0);
+    EXPECT_EQ(RunVortell(b), 0);
     EXPECT_EQ(b.screen().RowText(12), kLabelBefore + "ab");
     EXPECT_EQ(Beeps(b), 0);
 }
@@ -239,7 +239,7 @@ TEST(Vortell, BreakDuringEntry) {
         SCOPED_TRACE(c.name);
         ScriptedBackend b;
         Script(b, c.typed, c.ahead);
-        EXPECT_EQ(Run(b), 255);
+        EXPECT_EQ(RunVortell(b), 255);
         EXPECT_EQ(Rows(b, 10, 12), c.rows_10_to_12);
         EXPECT_EQ(Rows(b, 13, 25), std::string(13, '\n'));
         EXPECT_EQ(b.screen().CursorRow(), c.cursor_row);
@@ -254,7 +254,7 @@ TEST(Vortell, SamePasswordSameCodeEveryRun) {
         ScriptedBackend b;
         b.SetTime({static_cast<uint8_t>(run * 7), 30, static_cast<uint8_t>(run), 50});
         Script(b, Text("Same pw") + Keys{kEnter});
-        EXPECT_EQ(Run(b), 0);
+        EXPECT_EQ(RunVortell(b), 0);
         if (run == 0) first = b.screen().RowBytes(13);
         EXPECT_EQ(b.screen().RowBytes(13), first);
     }

@@ -1,0 +1,88 @@
+// The real vortell binary in an 80x25 pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSeparator = [] {
+    std::string s;
+    for (int i = 0; i < 49; ++i) s += "\u2500";
+    return s;
+}();
+
+struct VortellRun : ::testing::Test {
+    e2e::PtyProcess p{{.path = VORTELL_BIN, .env = {"SDL_AUDIODRIVER=dummy"}}};
+
+    void SetUp() override {
+        ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+        ASSERT_TRUE(p.WaitUntil([&] { return p.Cursor() == e2e::Position{10, 14}; }, e2e::kDefaultWait))
+            << p.ScreenText();
+    }
+    std::string Rows(int first, int last) const {
+        std::string out;
+        for (int row = first; row <= last; ++row) out += p.RowText(row) + "\n";
+        return out;
+    }
+};
+
+TEST_F(VortellRun, PasswordAndItsCode) {
+    p.Send("Haslo12");
+    p.Send("x\x7f");  // Backspace, as the terminal sends it
+    p.Send("3");
+    // Whatever comes back while typing, the prompt row and the cursor stay.
+    p.Pump(300ms);
+    EXPECT_EQ(p.RowText(10), "Podaj haslo:");
+    EXPECT_EQ(p.Cursor(), (e2e::Position{10, 14}));
+    EXPECT_EQ(p.RowText(11), "");
+
+    p.Send("\r");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    const std::string sep = kSeparator + "\n";
+    EXPECT_EQ(Rows(1, 25),
+              "VORTELL v1.1+\n"
+              "Autor: Zespol VORTELL\n"
+              "Kontakt: vortell@example.org\n" +
+                  sep +
+                  "Ten program demonstruje zasade dzialania kodu\n"
+                  "jednostronnego. Wprowadz haslo o dlugosci do\n"
+                  "20 znakow. Mozesz uzyc wszystkich znakow na\n"
+                  "klawiaturze. Wielkosc liter ma znaczenie!\n" +
+                  sep +
+                  "Podaj haslo:\n" +
+                  sep +
+                  "Haslo przed kodowaniem: Haslo123\n"
+                  "Haslo po kodowaniu    : zQ`ube(}'36%%\n" +
+                  sep +
+                  "To jest vortell, oznacza to, ze nie jest\n"
+                  "mozliwe odkodowanie hasla nawet przy znajomosci\n"
+                  "procedury kodujacej! (*)\n" +
+                  sep +
+                  "(*) nie dotyczy jasnowidzow ;)\n"
+                  "Milej zabawy...\n"
+                  "\n\n\n\n\n")
+        << p.ScreenText();
+    EXPECT_EQ(p.Cursor(), (e2e::Position{21, 1}));
+}
+
+TEST_F(VortellRun, EscAbandons) {
+    p.Send("abc\x1b");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(Rows(10, 14), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n\n\n") << p.ScreenText();
+    EXPECT_EQ(p.Cursor(), (e2e::Position{13, 1}));
+}
+
+TEST_F(VortellRun, InterruptKeyDuringEntry) {
+    p.Send("a\x03");
+    p.Pump(200ms);
+    p.Send("b\r");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 255) << p.ScreenText();
+    EXPECT_EQ(Rows(10, 12), "Podaj haslo:\n^C\n\n") << p.ScreenText();
+}
+
+}  // namespace
