@@ -51,4 +51,8 @@ void DetachInputSource(InputSource* source);
 // graphics platform's presenter); null outside RunProgram.
 Backend* CurrentBackend();
 
+// Output that is not console text (graphics drawing) happened: the next
+// keypressed polls without waiting, as after console output.
+void NoteOutput();
+
 }  // namespace platform

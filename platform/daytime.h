@@ -14,4 +14,7 @@ struct TimeOfDay {
 
 TimeOfDay now();
 
+// The system clock's local time of day, hundredths included (for backends).
+TimeOfDay FromSystemClock();
+
 }  // namespace daytime

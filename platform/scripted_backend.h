@@ -14,6 +14,10 @@ namespace platform {
 
 inline constexpr int kScriptExhausted = -1;
 
+// Ends the running program as a used-up script does (RunProgram returns
+// kScriptExhausted); for scripted input sources such as a test display.
+[[noreturn]] void EndScriptedRun();
+
 class ScriptedBackend : public Backend {
 public:
     struct ToneEvent {

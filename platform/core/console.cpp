@@ -1,0 +1,207 @@
+#include "platform/console.h"
+
+#include <string>
+
+#include "platform/core/context.h"
+#include "platform/core/real_format.h"
+#include "platform/keys.h"
+
+namespace console {
+namespace {
+
+using platform::core::Context;
+using platform::core::Ctx;
+
+// The beep of a bell code: a short tone.
+void Bell(Context& c) {
+    platform::core::PresentIfDirty(c);
+    c.backend->Tone(800);
+    c.backend->Delay(50);
+    c.backend->Tone(0);
+}
+
+inline void PutBytes(Context& c, const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (c.model.Put(static_cast<uint8_t>(text[i]))) Bell(c);
+    }
+}
+
+// The end of every write statement: the break check, then presentation at its pace.
+inline void EndWrite(Context& c) {
+    c.dirty = true;
+    c.output_since_poll = true;
+    if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
+    platform::core::MaybePresent(c);
+}
+
+size_t FormatInt(int32_t value, char* out) {
+    char digits[12];
+    int count = 0;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    while (count > 0) out[length++] = digits[--count];
+    return length;
+}
+
+// Echo of the number line: one character, or the last one taken back.
+void Echo(Context& c, uint8_t code) {
+    c.model.Put(code);
+    c.dirty = true;
+    c.output_since_poll = true;
+}
+void EraseLast(Context& c) {
+    c.model.Put(8);
+    c.model.Put(' ');
+    c.model.Put(8);
+    c.dirty = true;
+}
+
+// One edited line, ended by Enter (echoed as a line end).
+std::string ReadLine(Context& c) {
+    constexpr size_t kMaxLine = 126;
+    std::string line;
+    c.pending_scan = -1;
+    for (;;) {
+        if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
+        if (c.keys.Empty()) platform::core::WaitForKey(c);
+        if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
+        uint8_t code = keys::Ascii(c.keys.Pop());
+        if (code == 13) {
+            Echo(c, 13);
+            Echo(c, 10);
+            return line;
+        }
+        if (code == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                EraseLast(c);
+            }
+        } else if (code == 27) {
+            while (!line.empty()) {
+                line.pop_back();
+                EraseLast(c);
+            }
+        } else if (code >= 32 && code <= 126 && line.size() < kMaxLine) {
+            line.push_back(static_cast<char>(code));
+            Echo(c, code);
+        }
+    }
+}
+
+int HexValue(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// [sign]decimal within the signed 32-bit range, or [sign]$hex of at most 32 bits.
+bool ParseWholeNumber(std::string_view token, int32_t& value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    if (i < token.size() && token[i] == '$') {
+        ++i;
+        if (i == token.size()) return false;
+        uint64_t v = 0;
+        for (; i < token.size(); ++i) {
+            int h = HexValue(token[i]);
+            if (h < 0) return false;
+            v = v * 16 + static_cast<uint64_t>(h);
+            if (v > 0xFFFFFFFFULL) return false;
+        }
+        uint32_t bits = static_cast<uint32_t>(v);
+        value = static_cast<int32_t>(negative ? 0u - bits : bits);
+        return true;
+    }
+    if (i == token.size()) return false;
+    uint64_t v = 0;
+    const uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
+    for (; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(token[i] - '0');
+        if (v > limit) return false;
+    }
+    value = static_cast<int32_t>(negative ? 0 - static_cast<int64_t>(v) : static_cast<int64_t>(v));
+    return true;
+}
+
+}  // namespace
+
+void window(int x1, int y1, int x2, int y2) { Ctx().model.SetWindow(x1, y1, x2, y2); }
+
+void clrscr() {
+    Context& c = Ctx();
+    c.model.Clear();
+    c.dirty = true;
+    c.output_since_poll = true;
+}
+
+void gotoxy(int column, int row) { Ctx().model.GotoXY(column, row); }
+
+int wherex() { return Ctx().model.WhereX(); }
+int wherey() { return Ctx().model.WhereY(); }
+
+void write_text(std::string_view text) {
+    Context& c = Ctx();
+    PutBytes(c, text.data(), text.size());
+    EndWrite(c);
+}
+
+void write_char(uint8_t code) {
+    Context& c = Ctx();
+    if (c.model.Put(code)) Bell(c);
+    EndWrite(c);
+}
+
+void write_int(int32_t value) {
+    Context& c = Ctx();
+    char text[12];
+    PutBytes(c, text, FormatInt(value, text));
+    EndWrite(c);
+}
+
+void write_real(double value, int width, int decimals) {
+    Context& c = Ctx();
+    char text[kRealTextCapacity];
+    PutBytes(c, text, FormatReal(value, width, decimals, text));
+    EndWrite(c);
+}
+
+void line_end() {
+    Context& c = Ctx();
+    c.model.Put(13);
+    c.model.Put(10);
+    EndWrite(c);
+}
+
+void write_line(std::string_view text) {
+    Context& c = Ctx();
+    PutBytes(c, text.data(), text.size());
+    c.model.Put(13);
+    c.model.Put(10);
+    EndWrite(c);
+}
+
+int32_t read_whole_number() {
+    const void* caller = __builtin_return_address(0);
+    Context& c = Ctx();
+    for (;;) {
+        std::string line = ReadLine(c);
+        size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;  // blank line: read another
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        std::string_view token(line.data() + start, std::min<size_t>(end - start, 32));
+        int32_t value;
+        if (!ParseWholeNumber(token, value)) platform::core::Fail(106, caller);
+        return value;
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,192 @@
+#include "platform/console_model.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace console {
+
+Model::Model(uint8_t attr) : attr_(attr) {
+    cells_.fill(Cell{' ', attr});
+}
+
+void Model::SetWindow(int x1, int y1, int x2, int y2) {
+    if (x1 < 1 || x1 > x2 || x2 > kColumns || y1 < 1 || y1 > y2 || y2 > kRows) return;
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    cursor_column_ = x1;
+    cursor_row_ = y1;
+}
+
+void Model::Clear() {
+    for (int row = y1_; row <= y2_; ++row) {
+        Cell* line = &cells_[(row - 1) * kColumns];
+        std::fill(line + x1_ - 1, line + x2_, Cell{' ', attr_});
+    }
+    cursor_column_ = x1_;
+    cursor_row_ = y1_;
+}
+
+void Model::GotoXY(int column, int row) {
+    if (column < 1 || row < 1 || column > x2_ - x1_ + 1 || row > y2_ - y1_ + 1) return;
+    cursor_column_ = x1_ + column - 1;
+    cursor_row_ = y1_ + row - 1;
+}
+
+bool Model::Put(uint8_t code) {
+    switch (code) {
+        case 7:
+            return true;
+        case 8:
+            if (cursor_column_ > x1_) --cursor_column_;
+            return false;
+        case 10:
+            NewLine();
+            return false;
+        case 13:
+            cursor_column_ = x1_;
+            return false;
+        default:
+            break;
+    }
+    cells_[(cursor_row_ - 1) * kColumns + cursor_column_ - 1] = Cell{code, attr_};
+    if (++cursor_column_ > x2_) {
+        cursor_column_ = x1_;
+        NewLine();
+    }
+    return false;
+}
+
+// Down one row; from the window's last row the window scrolls up instead.
+void Model::NewLine() {
+    if (cursor_row_ < y2_) {
+        ++cursor_row_;
+        return;
+    }
+    for (int row = y1_; row < y2_; ++row) {
+        const Cell* from = &cells_[row * kColumns];
+        std::copy(from + x1_ - 1, from + x2_, &cells_[(row - 1) * kColumns] + x1_ - 1);
+    }
+    Cell* last = &cells_[(y2_ - 1) * kColumns];
+    std::fill(last + x1_ - 1, last + x2_, Cell{' ', attr_});
+}
+
+int Model::WhereX() const { return cursor_column_ - x1_ + 1; }
+int Model::WhereY() const { return cursor_row_ - y1_ + 1; }
+
+const Cell& Model::At(int column, int row) const {
+    column = std::clamp(column, 1, kColumns);
+    row = std::clamp(row, 1, kRows);
+    return cells_[(row - 1) * kColumns + column - 1];
+}
+
+std::string Model::RowText(int row) const {
+    std::string text;
+    size_t kept = 0;
+    for (int column = 1; column <= kColumns; ++column) {
+        uint8_t code = At(column, row).code;
+        text += GlyphUtf8(code);
+        if (code != ' ' && code != 0) kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+std::string Model::RowBytes(int row) const {
+    std::string bytes(kColumns, ' ');
+    for (int column = 1; column <= kColumns; ++column) bytes[column - 1] = At(column, row).code;
+    return bytes;
+}
+
+namespace {
+
+// Codes that the converter maps to control characters, shown as the glyphs
+// the PC's character generator draws for them.
+constexpr char32_t kLowGlyphs[32] = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+};
+constexpr char32_t kHouse = U'\u2302';  // code 127
+
+int EncodeUtf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | cp >> 6);
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | cp >> 12);
+    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
+struct GlyphTable {
+    char32_t code_point[256];
+    char utf8[256][4];
+    uint8_t length[256];
+    std::pair<char32_t, uint8_t> reverse[256];  // sorted by code point
+
+    GlyphTable() {
+        for (int code = 0; code < 256; ++code) code_point[code] = static_cast<char32_t>(code);
+        for (int code = 0; code < 32; ++code) code_point[code] = kLowGlyphs[code];
+        code_point[127] = kHouse;
+        // The upper half from the C library's code page 437 converter.
+        if (iconv_t cd = iconv_open("UTF-32LE", "CP437"); cd != reinterpret_cast<iconv_t>(-1)) {
+            for (int code = 0x80; code < 0x100; ++code) {
+                char in = static_cast<char>(code);
+                unsigned char out[4] = {};
+                char* in_p = &in;
+                char* out_p = reinterpret_cast<char*>(out);
+                size_t in_left = 1, out_left = 4;
+                if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) &&
+                    out_left == 0) {
+                    code_point[code] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
+                                                             static_cast<uint32_t>(out[3]) << 24);
+                } else {
+                    code_point[code] = U'?';
+                }
+            }
+            iconv_close(cd);
+        } else {
+            for (int code = 0x80; code < 0x100; ++code) code_point[code] = U'?';
+        }
+        for (int code = 0; code < 256; ++code) {
+            length[code] = static_cast<uint8_t>(EncodeUtf8(code_point[code], utf8[code]));
+            reverse[code] = {code_point[code], static_cast<uint8_t>(code)};
+        }
+        std::sort(std::begin(reverse), std::end(reverse));
+    }
+};
+
+const GlyphTable& Glyphs() {
+    static const GlyphTable table;
+    return table;
+}
+
+}  // namespace
+
+std::string_view GlyphUtf8(uint8_t code) {
+    const GlyphTable& t = Glyphs();
+    return {t.utf8[code], t.length[code]};
+}
+
+int FromUnicode(char32_t code_point) {
+    if (code_point == 0) return 0;
+    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
+    const GlyphTable& t = Glyphs();
+    auto it = std::lower_bound(std::begin(t.reverse), std::end(t.reverse),
+                               std::pair<char32_t, uint8_t>{code_point, 0});
+    if (it == std::end(t.reverse) || it->first != code_point) return -1;
+    return it->second;
+}
+
+}  // namespace console

@@ -1,0 +1,62 @@
+#include "platform/scripted_backend.h"
+
+#include "platform/core/context.h"
+#include "platform/keys.h"
+
+namespace platform {
+
+void ScriptedBackend::Press(uint16_t word, int after_polls) {
+    script_.push_back(Step{word, false, after_polls});
+}
+
+void ScriptedBackend::Type(std::string_view cp437_text, int after_polls) {
+    for (char ch : cp437_text) {
+        Press(keys::ForCharacter(static_cast<uint8_t>(ch)), after_polls);
+        after_polls = 0;
+    }
+}
+
+void ScriptedBackend::Break(int after_polls) { script_.push_back(Step{0, true, after_polls}); }
+
+void ScriptedBackend::Present(const console::Model& screen) {
+    screen_ = screen;
+    ++presents_;
+}
+
+void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
+    ++polls_;
+    bool arrived = false;
+    while (next_ < script_.size() && polls_since_key_ >= script_[next_].after_polls) {
+        const Step& step = script_[next_++];
+        if (step.is_break) {
+            keys.PushBreak();
+        } else {
+            keys.Push(step.word);
+        }
+        polls_since_key_ = 0;
+        arrived = true;
+    }
+    if (arrived) return;
+    ++polls_since_key_;
+    if (wait.count() > 0 && keys.Empty()) {
+        if (next_ >= script_.size()) throw core::ScriptExhausted{};
+        now_ms_ += wait.count();
+    }
+}
+
+void ScriptedBackend::Tone(int hertz) { tones_.push_back(ToneEvent{hertz, now_ms_}); }
+
+void ScriptedBackend::Delay(int milliseconds) {
+    if (milliseconds > 0) now_ms_ += milliseconds;
+}
+
+// Shown as a terminal shows it: at the cursor of the last presented screen.
+void ScriptedBackend::WriteStandardOutput(std::string_view text) {
+    stdout_.append(text);
+    for (char ch : text) {
+        if (ch == '\n') screen_.Put(13);
+        screen_.Put(static_cast<uint8_t>(ch));
+    }
+}
+
+}  // namespace platform
