@@ -1,0 +1,303 @@
+// The real stackdemo in a real window: an Xvfb server of its own, the program
+// started from a pseudo-terminal, the pointer driven with xdotool, the window
+// read back from xwd screenshots, the memory report read from the terminal.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An Xvfb server on a display number it picks itself; stopped with the object.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Standard output of a shell command run against the display. The commands
+// are this file's own constants and numbers.
+std::string Capture(const std::string& display, const std::string& command) {
+    std::string out;
+    FILE* p = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A ZPixmap XWD file at 24 or 32 bits per pixel.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+std::optional<Screenshot> ParseXwd(const std::string& data) {
+    auto card = [&](size_t field) -> uint32_t {
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + field * 4;
+        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    };
+    if (data.size() < 100) return std::nullopt;
+    const uint32_t header_size = card(0), format = card(2), width = card(4), height = card(5);
+    const uint32_t byte_order = card(7), bits_per_pixel = card(11), bytes_per_line = card(12);
+    const uint32_t masks[3] = {card(14), card(15), card(16)};
+    const uint32_t ncolors = card(19);
+    const size_t start = size_t{header_size} + size_t{ncolors} * 12;
+    if (format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24) ||
+        data.size() < start + size_t{bytes_per_line} * height) {
+        return std::nullopt;
+    }
+    Screenshot shot{int(width), int(height), {}};
+    shot.pixels.reserve(size_t{width} * height);
+    const int bytes = int(bits_per_pixel / 8);
+    for (uint32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + start + y * bytes_per_line;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t v = 0;
+            for (int i = 0; i < bytes; ++i) {
+                const int shift = byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i);
+                v |= uint32_t{row[x * bytes + i]} << shift;
+            }
+            uint8_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t m = masks[k];
+                const int low = m ? __builtin_ctz(m) : 0;
+                c[k] = static_cast<uint8_t>((v & m) >> low);
+            }
+            shot.pixels.push_back({c[0], c[1], c[2]});
+        }
+    }
+    return shot;
+}
+
+// The 640x480 screen inside the window: origin and scale on the root window.
+struct Placement {
+    int x = 0, y = 0;
+    double scale_x = 1, scale_y = 1;
+};
+
+class Window {
+public:
+    Window(const std::string& display, const Placement& placement)
+        : display_(display), placement_(placement) {}
+
+    // The screen pixel (x, y) as the root window shows it, sampled at its centre.
+    Rgb Pixel(const Screenshot& shot, int x, int y) const {
+        const int rx = placement_.x + int((x + 0.5) * placement_.scale_x);
+        const int ry = placement_.y + int((y + 0.5) * placement_.scale_y);
+        return shot.At(rx, ry);
+    }
+    std::optional<Screenshot> Shoot() const {
+        return ParseXwd(Capture(display_, "xwd -root -silent"));
+    }
+    // Window-relative position of the screen pixel's centre.
+    std::string Where(int x, int y) const {
+        return std::to_string(int((x + 0.5) * placement_.scale_x)) + " " +
+               std::to_string(int((y + 0.5) * placement_.scale_y));
+    }
+
+private:
+    std::string display_;
+    Placement placement_;
+};
+
+std::map<std::string, int> ShellVariables(const std::string& text) {
+    std::map<std::string, int> values;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return values;
+}
+
+// Screen pixels whose colour matches `color` over the whole screen, as a
+// summed-area table: full squares are then found in constant time each.
+class ColorTable {
+public:
+    ColorTable(const Window& w, const Screenshot& shot, Rgb color) : sums_(641 * 481, 0) {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                sums_[(y + 1) * 641 + x + 1] = (w.Pixel(shot, x, y) == color) + sums_[y * 641 + x + 1] +
+                                               sums_[(y + 1) * 641 + x] - sums_[y * 641 + x];
+    }
+    int Count(int x1, int y1, int x2, int y2) const {  // inclusive
+        return sums_[(y2 + 1) * 641 + x2 + 1] - sums_[y1 * 641 + x2 + 1] - sums_[(y2 + 1) * 641 + x1] +
+               sums_[y1 * 641 + x1];
+    }
+    // Some 41x41 square containing (x, y), below the status bar, all in the colour.
+    bool FullSquareAround(int x, int y) const {
+        for (int y1 = std::max(38, y - 40); y1 <= y && y1 + 40 < 480; ++y1)
+            for (int x1 = std::max(0, x - 40); x1 <= x && x1 + 40 < 640; ++x1)
+                if (Count(x1, y1, x1 + 40, y1 + 40) == 41 * 41) return true;
+        return false;
+    }
+
+private:
+    std::vector<int> sums_;
+};
+
+bool Eventually(const std::function<bool()>& check, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+TEST(StackdemoWindow, HoverClickRaiseAndReport) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string& display = server.display();
+
+    e2e::Options options;
+    options.path = e2e::BinaryPath("stackdemo");
+    options.cwd = DOSPROGS_BIN_DIR;  // the driver and font files are there
+    options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+    e2e::PtyProcess p(options);
+    const std::string pid = std::to_string(p.pid());
+    std::string id;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            p.Pump();
+            std::istringstream found(Capture(display, "xdotool search --onlyvisible --pid " + pid));
+            return static_cast<bool>(found >> id);
+        },
+        20s))
+        << p.ScreenText();
+    const auto geometry = ShellVariables(Capture(display, "xdotool getwindowgeometry --shell " + id));
+    ASSERT_GT(geometry.count("WIDTH"), 0u);
+    const Placement placement{geometry.at("X"), geometry.at("Y"), geometry.at("WIDTH") / 640.0,
+                              geometry.at("HEIGHT") / 480.0};
+    ASSERT_GE(placement.scale_x, 1.0);
+    const Window window(display, placement);
+    auto move = [&](int x, int y) {
+        Capture(display, "xdotool mousemove --window " + id + " " + window.Where(x, y));
+    };
+
+    // Rest the pointer in the status bar while the scene is looked at.
+    move(600, 30);
+    std::optional<Screenshot> before;
+    const Rgb background = {0, 0, 0};
+    ASSERT_TRUE(Eventually(
+        [&] {
+            before = window.Shoot();
+            return before && window.Pixel(*before, 320, 470) != background;
+        },
+        10s));
+
+    // A square that shows only in part: its colour fills no 41x41 square around
+    // the point before the click. Searched on a coarse grid, avoiding pure
+    // light blue, the background's colour.
+    const Rgb light_blue = window.Pixel(*before, 637, 477);
+    int cx = -1, cy = -1;
+    Rgb color{};
+    std::map<uint32_t, ColorTable> tables;
+    for (int y = 60; y < 460 && cx < 0; y += 7)
+        for (int x = 20; x < 620 && cx < 0; x += 7) {
+            const Rgb c = window.Pixel(*before, x, y);
+            if (c == light_blue) continue;
+            const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            auto table = tables.find(key);
+            if (table == tables.end()) table = tables.emplace(key, ColorTable(window, *before, c)).first;
+            if (!table->second.FullSquareAround(x, y)) cx = x, cy = y, color = c;
+        }
+    ASSERT_GE(cx, 0) << "no partly covered square found";
+
+    move(cx, cy);
+    Capture(display, "xdotool mousedown 1");
+    std::this_thread::sleep_for(300ms);
+    Capture(display, "xdotool mouseup 1");
+    move(600, 30);  // keep the drawn pointer off the raised square
+
+    std::optional<Screenshot> after;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            after = window.Shoot();
+            return after && ColorTable(window, *after, color).FullSquareAround(cx, cy);
+        },
+        10s))
+        << "the clicked square is not on top";
+    ASSERT_TRUE(after);
+    int white = 0;
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 560; ++x) {
+            const Rgb c = window.Pixel(*after, x, y);
+            white += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    EXPECT_GT(white, 20) << "no title text in the status bar";
+
+    Capture(display, "xdotool key --window " + id + " a");
+    ASSERT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1), "Memory report:");
+    ASSERT_EQ(p.RowText(2).rfind("  Before: ", 0), 0u) << p.ScreenText();
+    ASSERT_EQ(p.RowText(3).rfind("  During: ", 0), 0u) << p.ScreenText();
+    ASSERT_EQ(p.RowText(4).rfind("  After : ", 0), 0u) << p.ScreenText();
+    const long before_figure = std::stol(p.RowText(2).substr(10));
+    EXPECT_EQ(std::stol(p.RowText(4).substr(10)), before_figure);
+    EXPECT_LT(std::stol(p.RowText(3).substr(10)), before_figure);
+}
+
+}  // namespace
