@@ -19,6 +19,9 @@ find_program(DOSPROGS_GZIP gzip REQUIRED)
 function(dosprogs_install_manual program)
   set(page ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.6)
   set(packed ${CMAKE_BINARY_DIR}/man/${program}.6.gz)
+  if(NOT EXISTS ${page})
+    return()
+  endif()
   add_custom_command(
     OUTPUT ${packed}
     COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/man/${program}.6
