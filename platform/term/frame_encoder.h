@@ -1,0 +1,34 @@
+// Frame encoder: the bytes that turn a terminal showing one 80x25 screen into
+// one showing another. Pure: no I/O.
+//
+// Only changed cells are sent, each code page 437 code as its Unicode character
+// in UTF-8, in the terminal's own colours (attributes are not drawn). The
+// cursor is moved only where the next changed cell does not follow the last one
+// written, and ends at the model's cursor.
+#pragma once
+
+#include <string>
+
+#include "platform/console_model.h"
+
+namespace term {
+
+// Bytes for a terminal that shows `shown` (its cells, at the top-left, the
+// cursor at shown's cursor) to show `wanted`. Empty when nothing differs.
+std::string Encode(const console::Model& shown, const console::Model& wanted);
+
+// Keeps what the terminal shows between frames.
+class FrameEncoder {
+public:
+    // The bytes for the next frame; afterwards the terminal is taken to show it.
+    std::string Next(const console::Model& wanted);
+    // The next frame is drawn whole: attributes reset, screen cleared, then
+    // every non-blank cell (after start, resize or resume).
+    void Invalidate() { valid_ = false; }
+
+private:
+    console::Model shown_;
+    bool valid_ = false;
+};
+
+}  // namespace term

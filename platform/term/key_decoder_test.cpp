@@ -1,0 +1,150 @@
+#include "platform/term/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace {
+
+using term::KeyEvent;
+using Events = std::vector<KeyEvent>;
+using keys::Word;
+
+constexpr int64_t kTimeout = term::kEscTimeoutMs;
+
+KeyEvent K(uint16_t word) { return {word, false}; }
+const KeyEvent kBreak{0, true};
+
+// All bytes at once at t=0, then the clock past the Esc timeout.
+Events DecodeWhole(const std::string& bytes) {
+    term::KeyDecoder decoder;
+    Events out;
+    decoder.Feed(bytes, 0, out);
+    decoder.Advance(kTimeout, out);
+    return out;
+}
+
+// One byte at a time, each within the timeout of the one before.
+Events DecodeByteByByte(const std::string& bytes) {
+    term::KeyDecoder decoder;
+    Events out;
+    int64_t t = 0;
+    for (char b : bytes) decoder.Feed(std::string(1, b), t++, out);
+    decoder.Advance(t + kTimeout, out);
+    return out;
+}
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    Events keys;
+};
+
+const KeyCase kCases[] = {
+    {"Enter (CR)", "\r", {K(keys::kEnter)}},
+    {"Enter (LF)", "\n", {K(keys::kEnter)}},
+    {"lone Esc", "\x1b", {K(keys::kEsc)}},
+    {"Esc Esc", "\x1b\x1b", {K(keys::kEsc), K(keys::kEsc)}},
+    {"Backspace (DEL)", "\x7f", {K(keys::kBackspace)}},
+    {"Backspace (BS)", "\b", {K(keys::kBackspace)}},
+    {"Tab", "\t", {K(keys::kTab)}},
+    {"letters and digits", "aZ5 ~", {K(Word(0x1E, 'a')), K(Word(0x2C, 'Z')), K(Word(0x06, '5')), K(Word(0x39, ' ')),
+                                      K(Word(0x29, '~'))}},
+    {"Ctrl-A", "\x01", {K(keys::Ctrl('A'))}},
+    {"Ctrl-Z", "\x1a", {K(keys::Ctrl('Z'))}},
+    {"Ctrl-C is the break", "\x03", {kBreak}},
+    {"F1 (xterm)", "\x1bOP", {K(keys::kF1)}},
+    {"F1 (vt220)", "\x1b[11~", {K(keys::kF1)}},
+    {"F1 (linux console)", "\x1b[[A", {K(keys::kF1)}},
+    {"F1 with Shift (xterm)", "\x1b[1;2P", {K(keys::kF1)}},
+    {"F4 (xterm)", "\x1bOS", {K(Word(0x3E, 0))}},
+    {"F5 (linux console)", "\x1b[[E", {K(Word(0x3F, 0))}},
+    {"F5 (xterm)", "\x1b[15~", {K(Word(0x3F, 0))}},
+    {"F6", "\x1b[17~", {K(Word(0x40, 0))}},
+    {"F10", "\x1b[21~", {K(keys::kF10)}},
+    {"F11", "\x1b[23~", {K(Word(0x85, 0))}},
+    {"F12", "\x1b[24~", {K(Word(0x86, 0))}},
+    {"Up (normal)", "\x1b[A", {K(keys::kUp)}},
+    {"Down (normal)", "\x1b[B", {K(keys::kDown)}},
+    {"Right (normal)", "\x1b[C", {K(keys::kRight)}},
+    {"Left (normal)", "\x1b[D", {K(keys::kLeft)}},
+    {"Up (application)", "\x1bOA", {K(keys::kUp)}},
+    {"Left (application)", "\x1bOD", {K(keys::kLeft)}},
+    {"Up with Ctrl", "\x1b[1;5A", {K(keys::kUp)}},
+    {"Home (normal)", "\x1b[H", {K(Word(0x47, 0))}},
+    {"Home (application)", "\x1bOH", {K(Word(0x47, 0))}},
+    {"Home (linux console)", "\x1b[1~", {K(Word(0x47, 0))}},
+    {"End (normal)", "\x1b[F", {K(Word(0x4F, 0))}},
+    {"End (linux console)", "\x1b[4~", {K(Word(0x4F, 0))}},
+    {"Insert", "\x1b[2~", {K(Word(0x52, 0))}},
+    {"Delete", "\x1b[3~", {K(Word(0x53, 0))}},
+    {"PgUp", "\x1b[5~", {K(Word(0x49, 0))}},
+    {"PgDn", "\x1b[6~", {K(Word(0x51, 0))}},
+    {"keypad Enter (application)", "\x1bOM", {K(keys::kEnter)}},
+    {"Alt-x", "\x1bx", {K(keys::Alt('X'))}},
+    {"Alt-X", "\x1bX", {K(keys::Alt('X'))}},
+    {"Alt-1", "\x1b" "1", {K(Word(0x78, 0))}},
+    {"a character code page 437 has", "\xc3\xa9", {K(Word(0, 0x82))}},           // e acute
+    {"a box-drawing character", "\xe2\x94\x80", {K(Word(0, 0xC4))}},
+    {"a character code page 437 lacks", "\xc4\x85", {}},                         // a ogonek
+    {"a four-byte character", "\xf0\x9f\x98\x80", {}},
+    {"a stray continuation byte", "\x80" "a", {K(Word(0x1E, 'a'))}},
+    {"a cut-off character", "\xc3" "a", {K(Word(0x1E, 'a'))}},
+    {"an overlong form", "\xc0\xaf", {}},
+    {"an unknown sequence", "\x1b[99~x", {K(Word(0x2D, 'x'))}},
+    {"keys in a row", "\x1b[Aq\x1bOB\r", {K(keys::kUp), K(Word(0x10, 'q')), K(keys::kDown), K(keys::kEnter)}},
+};
+
+TEST(KeyDecoder, KnownSequencesWholeAndByteByByte) {
+    for (const KeyCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeWhole(c.bytes), c.keys);
+        EXPECT_EQ(DecodeByteByByte(c.bytes), c.keys);
+    }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+    term::KeyDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b", 1000, out);
+    decoder.Advance(1000 + kTimeout - 1, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decoder.holding());
+    EXPECT_EQ(decoder.deadline_ms(), 1000 + kTimeout);
+    decoder.Advance(1000 + kTimeout, out);
+    EXPECT_EQ(out, (Events{K(keys::kEsc)}));
+    EXPECT_FALSE(decoder.holding());
+}
+
+TEST(KeyDecoder, SequenceSplitWithinTheTimeoutIsOneKey) {
+    term::KeyDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b", 0, out);
+    decoder.Feed("[", 20, out);
+    decoder.Advance(kTimeout - 1, out);
+    decoder.Feed("2", kTimeout - 1, out);
+    decoder.Feed("4~", kTimeout - 1, out);
+    EXPECT_EQ(out, (Events{K(Word(0x86, 0))}));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceAtTheTimeoutIsEscAndTheRest) {
+    term::KeyDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b[", 0, out);
+    decoder.Advance(kTimeout, out);
+    EXPECT_EQ(out, (Events{K(keys::kEsc), K(Word(0x1A, '['))}));
+}
+
+TEST(KeyDecoder, EscThenLetterAfterTheTimeoutAreTwoKeys) {
+    term::KeyDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b", 0, out);
+    decoder.Advance(kTimeout, out);
+    decoder.Feed("x", kTimeout + 1, out);
+    EXPECT_EQ(out, (Events{K(keys::kEsc), K(Word(0x2D, 'x'))}));
+}
+
+}  // namespace

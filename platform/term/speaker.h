@@ -1,0 +1,37 @@
+// The speaker over SDL2 audio: a square wave while a tone is on. The audio
+// device is opened at the first tone; where none can be opened, `bell` is
+// called at every tone instead (the terminal's bell). Never an error or a stall.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace term {
+
+class Speaker {
+public:
+    explicit Speaker(std::function<void()> bell) : bell_(std::move(bell)) {}
+    ~Speaker();
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+
+    void Tone(int hertz);  // 0: off
+
+    // For the audio callback only.
+    void Fill(int16_t* samples, int count);
+
+private:
+    enum class State { kUnopened, kOpen, kBellOnly };
+    bool OpenDevice();
+
+    std::function<void()> bell_;
+    State state_ = State::kUnopened;
+    uint32_t device_ = 0;
+    int sample_rate_ = 0;
+    int hertz_on_ = 0;              // the tone as the program set it
+    std::atomic<int> hertz_{0};     // read by the audio thread
+    double phase_ = 0.0;            // audio thread only
+};
+
+}  // namespace term

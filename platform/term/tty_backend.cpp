@@ -1,0 +1,285 @@
+#include "platform/term/tty_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/runtime.h"
+
+namespace term {
+namespace {
+
+// What the signal handlers and exit need to put the terminal back. One
+// terminal is taken over at a time.
+int g_restore_fd = -1;
+termios g_saved_modes;
+volatile sig_atomic_t g_modes_changed = 0;
+volatile sig_atomic_t g_break = 0;    // SIGINT from outside
+volatile sig_atomic_t g_resized = 0;  // SIGWINCH
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+struct sigaction g_old_ending[std::size(kEndingSignals)];
+struct sigaction g_old_int, g_old_winch;
+
+// Async-signal-safe; does nothing once done.
+void RestoreModes(int when) {
+    if (!g_modes_changed) return;
+    g_modes_changed = 0;
+    while (tcsetattr(g_restore_fd, when, &g_saved_modes) != 0 && errno == EINTR) {
+    }
+}
+
+void RestoreAtExit() { RestoreModes(TCSANOW); }
+
+// The terminal back as it was, then the signal's own action (the program ends by it).
+void OnEndingSignal(int signal) {
+    RestoreModes(TCSANOW);
+    struct sigaction plain{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    raise(signal);
+}
+
+void OnInterrupt(int) { g_break = 1; }
+void OnResize(int) { g_resized = 1; }
+
+void InstallHandlers() {
+    struct sigaction action{};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnEndingSignal;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &g_old_ending[i]);
+    // No SA_RESTART: a wait in poll() ends at once for the break.
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, &g_old_int);
+    action.sa_handler = OnResize;
+    sigaction(SIGWINCH, &action, &g_old_winch);
+}
+
+void RemoveHandlers() {
+    sigaction(SIGWINCH, &g_old_winch, nullptr);
+    sigaction(SIGINT, &g_old_int, nullptr);
+    for (size_t i = std::size(kEndingSignals); i-- > 0;) sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
+}
+
+// Input raw: bytes as typed, no echo, Ctrl-C/Ctrl-Z/Ctrl-\ and flow control
+// keys read as keys. Output processing stays on, so "\n" still ends a line.
+termios RawModes(termios modes) {
+    modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The kernel's tick clock: a few nanoseconds to read, a few milliseconds fine.
+int64_t CoarseMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string& error) {
+    if (!isatty(in_fd) || !isatty(out_fd)) {
+        error = "needs a terminal to run in";
+        return nullptr;
+    }
+    winsize size{};
+    if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
+        (size.ws_col < 80 || size.ws_row < 25)) {
+        error = "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+                "; it must be at least 80x25";
+        return nullptr;
+    }
+    termios saved;
+    if (g_modes_changed || tcgetattr(in_fd, &saved) != 0) {
+        error = std::string("cannot set up the terminal: ") + std::strerror(g_modes_changed ? EBUSY : errno);
+        return nullptr;
+    }
+    // Handlers first: from the moment the modes change, every way out puts them back.
+    g_restore_fd = in_fd;
+    g_saved_modes = saved;
+    InstallHandlers();
+    static bool exit_hook = (std::atexit(RestoreAtExit), true);
+    (void)exit_hook;
+    termios raw = RawModes(saved);
+    g_modes_changed = 1;
+    if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
+        int e = errno;
+        RestoreModes(TCSANOW);
+        RemoveHandlers();
+        error = std::string("cannot set up the terminal: ") + std::strerror(e);
+        return nullptr;
+    }
+    g_break = 0;
+    g_resized = 0;
+    return std::unique_ptr<TtyBackend>(new TtyBackend(in_fd, out_fd, -1));
+}
+
+std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& error) {
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "needs a terminal to run in (no controlling terminal)";
+        return nullptr;
+    }
+    std::unique_ptr<TtyBackend> backend = Open(fd, fd, error);
+    if (!backend) {
+        close(fd);
+        return nullptr;
+    }
+    backend->owned_fd_ = fd;
+    return backend;
+}
+
+TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      owned_fd_(owned_fd),
+      speaker_([this] { WriteAll("\a"); }) {}
+
+TtyBackend::~TtyBackend() {
+    display_.reset();
+    RestoreModes(TCSADRAIN);
+    RemoveHandlers();
+    if (owned_fd_ >= 0) close(owned_fd_);
+}
+
+void TtyBackend::WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(out_fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the terminal is gone; nothing to show it on
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+void TtyBackend::Present(const console::Model& screen) {
+    if (g_resized) {
+        g_resized = 0;
+        encoder_.Invalidate();
+    }
+    std::string bytes = encoder_.Next(screen);
+    if (!bytes.empty()) WriteAll(bytes);
+}
+
+bool TtyBackend::ReadInput(int64_t now_ms) {
+    pollfd p{in_fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char buffer[512];
+    ssize_t n = read(in_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), now_ms, events_);
+        return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // Hung up: the same way out as the hang-up signal.
+        raise(SIGHUP);
+    }
+    return false;
+}
+
+void TtyBackend::Deliver(platform::KeyBuffer& keys) {
+    if (g_break) {
+        g_break = 0;
+        keys.PushBreak();
+    }
+    for (const KeyEvent& e : events_) {
+        if (e.is_break) keys.PushBreak();
+        else keys.Push(e.word);
+    }
+    events_.clear();
+}
+
+void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (wait.count() <= 0) {
+        // Called in busy loops: look at the terminal at most once per clock tick.
+        int64_t tick = CoarseMs();
+        if (tick == last_check_ms_ && !g_break) return;
+        last_check_ms_ = tick;
+        int64_t now = NowMs();
+        ReadInput(now);
+        decoder_.Advance(now, events_);
+        Deliver(keys);
+        return;
+    }
+    const int64_t deadline = NowMs() + wait.count();
+    for (;;) {
+        int64_t now = NowMs();
+        while (ReadInput(now)) {
+        }
+        decoder_.Advance(now, events_);
+        Deliver(keys);
+        if (!keys.Empty() || now >= deadline) return;
+        int64_t until = deadline;
+        if (decoder_.holding()) until = std::min(until, std::max(now, decoder_.deadline_ms()));
+        pollfd p{in_fd_, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(until - now));
+    }
+}
+
+void TtyBackend::Tone(int hertz) { speaker_.Tone(hertz); }
+
+void TtyBackend::Delay(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+daytime::TimeOfDay TtyBackend::Now() { return daytime::FromSystemClock(); }
+
+void TtyBackend::WriteStandardOutput(std::string_view text) {
+    // Output processing stays on in our raw mode, so on the terminal "\n"
+    // comes out as CR LF; into a file or pipe the text goes as it is.
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+platform::Display* TtyBackend::GraphicsDisplay() {
+    if (!display_) display_ = platform::MakeSdlDisplay();
+    return display_.get();
+}
+
+}  // namespace term
+
+namespace platform {
+
+int RunInTerminal(ProgramMain program) {
+    std::string error;
+    std::unique_ptr<term::TtyBackend> backend = term::TtyBackend::OpenControllingTerminal(error);
+    if (!backend) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return 1;
+    }
+    int code = RunProgram(*backend, program);
+    backend.reset();
+    return code;
+}
+
+}  // namespace platform

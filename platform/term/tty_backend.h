@@ -1,0 +1,59 @@
+// The terminal backend: the controlling terminal as console and keyboard, SDL
+// audio as speaker, the SDL window as graphics display.
+//
+// The 80x25 screen is drawn at the terminal's top-left in its normal screen
+// (not the alternate one), so that what the program leaves stays after it ends
+// with the shell's prompt at the cursor. Raw input (no echo, no signal keys:
+// Ctrl-C is read as Ctrl-Break). The terminal's modes come back on every way
+// out: destruction, exit, SIGTERM, SIGHUP, SIGQUIT and SIGABRT (restored, then
+// the signal's own action). SIGINT from outside marks a break.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/term/frame_encoder.h"
+#include "platform/term/key_decoder.h"
+#include "platform/term/speaker.h"
+
+namespace term {
+
+class TtyBackend : public platform::Backend {
+public:
+    // Takes over the terminal on these descriptors (kept open, not owned).
+    // Null, with the reason in `error`, when they are no terminal or one
+    // smaller than 80x25; the terminal is then as it was.
+    static std::unique_ptr<TtyBackend> Open(int in_fd, int out_fd, std::string& error);
+    // The same on the controlling terminal (/dev/tty, owned).
+    static std::unique_ptr<TtyBackend> OpenControllingTerminal(std::string& error);
+    ~TtyBackend() override;
+
+    void Present(const console::Model& screen) override;
+    void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+    void Tone(int hertz) override;
+    void Delay(int milliseconds) override;
+    daytime::TimeOfDay Now() override;
+    void WriteStandardOutput(std::string_view text) override;
+    platform::Display* GraphicsDisplay() override;
+
+private:
+    TtyBackend(int in_fd, int out_fd, int owned_fd);
+    bool ReadInput(int64_t now_ms);  // false when nothing was there
+    void Deliver(platform::KeyBuffer& keys);
+    void WriteAll(std::string_view bytes);
+
+    int in_fd_, out_fd_, owned_fd_;
+    FrameEncoder encoder_;
+    KeyDecoder decoder_;
+    std::vector<KeyEvent> events_;
+    Speaker speaker_;
+    std::unique_ptr<platform::Display> display_;
+    int64_t last_check_ms_ = -1;  // coarse clock at the last look for input
+};
+
+}  // namespace term
