@@ -16,6 +16,10 @@ using platform::ScriptedBackend;
 
 // Keys held back this many polls reach the entry loop, past the first flush.
 constexpr int kIntoEntry = 200;
+// A last key that does not come while the program runs: the script is not
+// used up when the entry's closing flush looks for keys, so a run that ends
+// ends on its own. A program still waiting gets it and then runs out.
+constexpr int kNeverDuringTheRun = 100000;
 
 const std::string kSeparator = [] {
     std::string s;
@@ -46,7 +50,7 @@ const Key kBreak{0, true};
 
 // `typed` arrive one per poll once the entry waits; `ahead` arrive together
 // with the last of them, so they are waiting when the entry ends.
-void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
+void TypeOnly(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
     Keys all = typed + ahead;
     for (size_t i = 0; i < all.size(); ++i) {
         const int after = i == 0 ? kIntoEntry : i < typed.size() ? 1 : 0;
@@ -56,6 +60,11 @@ void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
             b.Press(all[i].word, after);
         }
     }
+}
+
+void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
+    TypeOnly(b, typed, ahead);
+    b.Press(keys::kEsc, kNeverDuringTheRun);
 }
 
 int RunVortell(ScriptedBackend& b) { return platform::RunProgram(b, vortell::Main); }
@@ -191,17 +200,20 @@ TEST(Vortell, RefusedKeysBeep) {
     for (const Refused& c : kRefused) {
         SCOPED_TRACE(c.name);
         ScriptedBackend b;
-        Script(b, Keys{c.key} + Text("k") + Keys{c.key, kEnter});
+        // Refused on an empty text and, unless only an empty one refuses it,
+        // again after a character.
+        const bool only_empty = c.key.word == keys::kEnter || c.key.word == keys::kBackspace;
+        Script(b, Keys{c.key} + Text("k") + (only_empty ? Keys{} : Keys{c.key}) + Keys{kEnter});
         EXPECT_EQ(RunVortell(b), 0);
         EXPECT_EQ(b.screen().RowBytes(12).substr(0, 26), kLabelBefore + "k ");
-        EXPECT_EQ(Beeps(b), c.key.word == keys::kEnter ? 1 : 2);
+        EXPECT_EQ(Beeps(b), only_empty ? 1 : 2);
     }
 }
 
 TEST(Vortell, NothingShownWhileTyping) {
     // The script runs out mid-entry: the screen is what the user sees then.
     ScriptedBackend b;
-    Script(b, Text("secret") + Keys{kBackspace, kBackspace} + Text("  x"));
+    TypeOnly(b, Text("secret") + Keys{kBackspace, kBackspace} + Text("  x"));
     EXPECT_EQ(RunVortell(b), platform::kScriptExhausted);
     EXPECT_EQ(b.screen().RowBytes(10), "Podaj haslo: " + std::string(67, ' '));
     EXPECT_EQ(Rows(b, 11, 25), std::string(15, '\n'));
