@@ -17,7 +17,7 @@ const std::string kSeparator = [] {
 }();
 
 struct VortellRun : ::testing::Test {
-    e2e::PtyProcess p{{.path = VORTELL_BIN, .env = {"SDL_AUDIODRIVER=dummy"}}};
+    e2e::PtyProcess p{{.path = VORTELL_BIN, .args = {}, .cwd = {}, .env = {"SDL_AUDIODRIVER=dummy"}}};
 
     void SetUp() override {
         ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
