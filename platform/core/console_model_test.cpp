@@ -1,0 +1,130 @@
+#include "platform/console_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using console::Model;
+
+void PutAll(Model& m, std::string_view text) {
+    for (char ch : text) m.Put(static_cast<uint8_t>(ch));
+}
+
+TEST(ConsoleModel, WrapsAfterTheWindowsLastColumn) {
+    Model m;
+    m.SetWindow(1, 5, 80, 25);
+    PutAll(m, std::string(80, 'a') + "b");
+    EXPECT_EQ(m.RowText(5), std::string(80, 'a'));
+    EXPECT_EQ(m.RowText(6), "b");
+    EXPECT_EQ(m.CursorColumn(), 2);
+    EXPECT_EQ(m.CursorRow(), 6);
+    EXPECT_EQ(m.WhereY(), 2);
+
+    // A narrow window wraps at its own edge and back to its own left column.
+    Model narrow;
+    narrow.SetWindow(11, 2, 15, 3);
+    PutAll(narrow, "abcdefg");
+    EXPECT_EQ(narrow.RowText(2), std::string(10, ' ') + "abcde");
+    EXPECT_EQ(narrow.RowText(3), std::string(10, ' ') + "fg");
+    EXPECT_EQ(narrow.WhereX(), 3);
+}
+
+TEST(ConsoleModel, ScrollsOnlyTheWindowWhenLeavingItsLastLine) {
+    Model m;
+    PutAll(m, "title");
+    m.SetWindow(1, 5, 80, 7);
+    PutAll(m, "one\r\ntwo\r\nthree");
+    EXPECT_EQ(m.RowText(7), "three");
+    PutAll(m, "\r\nfour");
+    EXPECT_EQ(m.RowText(1), "title");
+    EXPECT_EQ(m.RowText(4), "");
+    EXPECT_EQ(m.RowText(5), "two");
+    EXPECT_EQ(m.RowText(6), "three");
+    EXPECT_EQ(m.RowText(7), "four");
+    EXPECT_EQ(m.RowText(8), "");
+    EXPECT_EQ(m.CursorRow(), 7);
+
+    // Filling the window's last line to its last column scrolls at once.
+    Model full;
+    full.GotoXY(1, 25);
+    PutAll(full, std::string(80, 'z'));
+    EXPECT_EQ(full.RowText(24), std::string(80, 'z'));
+    EXPECT_EQ(full.RowText(25), "");
+    EXPECT_EQ(full.CursorColumn(), 1);
+    EXPECT_EQ(full.CursorRow(), 25);
+}
+
+TEST(ConsoleModel, ControlCodes) {
+    Model m;
+    m.SetWindow(3, 1, 80, 25);
+    PutAll(m, "abc");
+    EXPECT_TRUE(m.Put(7));  // bell: reported, nothing shown, cursor stays
+    EXPECT_EQ(m.WhereX(), 4);
+    EXPECT_FALSE(m.Put(8));  // backspace: one left, nothing erased
+    EXPECT_EQ(m.WhereX(), 3);
+    EXPECT_EQ(m.RowText(1), "  abc");
+    m.Put(8), m.Put(8), m.Put(8), m.Put(8);  // never past the window's left edge
+    EXPECT_EQ(m.WhereX(), 1);
+    PutAll(m, "xy\n");  // line feed keeps the column
+    EXPECT_EQ(m.WhereX(), 3);
+    EXPECT_EQ(m.WhereY(), 2);
+    m.Put(13);
+    EXPECT_EQ(m.WhereX(), 1);
+    EXPECT_EQ(m.RowText(1), "  xyc");
+}
+
+TEST(ConsoleModel, WindowGotoAndClear) {
+    Model m(0x1E);
+    PutAll(m, std::string(80 * 3, '#'));
+    m.SetWindow(5, 2, 10, 3);
+    EXPECT_EQ(m.CursorColumn(), 5);
+    EXPECT_EQ(m.CursorRow(), 2);
+    m.SetWindow(10, 2, 5, 3);  // invalid: ignored
+    m.SetWindow(1, 0, 80, 25);
+    EXPECT_EQ(m.WindowLeft(), 5);
+    EXPECT_EQ(m.WindowBottom(), 3);
+
+    m.GotoXY(6, 2);
+    EXPECT_EQ(m.CursorColumn(), 10);
+    m.GotoXY(7, 1);  // outside the window: ignored
+    m.GotoXY(1, 3);
+    EXPECT_EQ(m.CursorColumn(), 10);
+    EXPECT_EQ(m.CursorRow(), 3);
+
+    m.set_attr(0x07);
+    m.Clear();
+    EXPECT_EQ(m.RowText(1), std::string(80, '#'));
+    EXPECT_EQ(m.RowText(2), "####      " + std::string(70, '#'));
+    EXPECT_EQ(m.At(5, 2), (console::Cell{' ', 0x07}));
+    EXPECT_EQ(m.At(4, 2), (console::Cell{'#', 0x1E}));
+    EXPECT_EQ(m.WhereX(), 1);
+    EXPECT_EQ(m.WhereY(), 1);
+}
+
+TEST(ConsoleModel, RowTextShowsCodePage437) {
+    Model m;
+    const uint8_t codes[] = {0xCD, 0xC4, 0x7F, 0x01, 0x00, 0x1F, 0xE1, 0xFB, 'A', 0x00, ' '};
+    for (uint8_t code : codes) m.Put(code);
+    EXPECT_EQ(m.RowText(1), "═─⌂☺ ▼ß√A");
+    EXPECT_EQ(m.RowBytes(1).substr(0, 3), "\xCD\xC4\x7F");
+}
+
+TEST(ConsoleModel, EveryGlyphMapsBackToItsCode) {
+    for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        std::string_view glyph = console::GlyphUtf8(static_cast<uint8_t>(code));
+        ASSERT_FALSE(glyph.empty());
+        // Decode the UTF-8 by hand.
+        char32_t cp = static_cast<unsigned char>(glyph[0]);
+        if (glyph.size() == 2) cp = (cp & 0x1F) << 6 | (glyph[1] & 0x3F);
+        if (glyph.size() == 3) cp = (cp & 0x0F) << 12 | (glyph[1] & 0x3F) << 6 | (glyph[2] & 0x3F);
+        EXPECT_EQ(console::FromUnicode(cp), code);
+    }
+    EXPECT_EQ(console::GlyphUtf8(0xCD), "═");
+    EXPECT_EQ(console::GlyphUtf8(0xFF), "\u00A0");
+    EXPECT_EQ(console::FromUnicode(U'€'), -1);
+}
+
+}  // namespace

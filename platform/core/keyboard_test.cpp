@@ -1,0 +1,183 @@
+#include "platform/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/core/test_support.h"
+#include "platform/keys.h"
+#include "platform/scripted_backend.h"
+
+namespace {
+
+using platform::ScriptedBackend;
+using platform::testing::RunBody;
+using std::chrono::milliseconds;
+
+TEST(Keyboard, ReadkeyGivesExtendedKeysInTwoCalls) {
+    ScriptedBackend backend;
+    backend.Press(keys::kF1);
+    backend.Press(keys::ForCharacter('a'));
+    std::vector<int> got;
+    bool pending_after_zero = false;
+    int code = RunBody(backend, [&] {
+        got.push_back(keyboard::readkey());
+        pending_after_zero = keyboard::keypressed();
+        got.push_back(keyboard::readkey());
+        got.push_back(keyboard::readkey());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, (std::vector<int>{0, 0x3B, 'a'}));
+    EXPECT_TRUE(pending_after_zero);
+}
+
+TEST(Keyboard, ReadKeystrokeGivesWholeKeyWords) {
+    ScriptedBackend backend;
+    backend.Press(keys::kEsc);
+    backend.Break();
+    backend.Press(keys::kUp);
+    std::vector<uint16_t> got;
+    int code = RunBody(backend, [&] {
+        for (int i = 0; i < 3; ++i) got.push_back(keyboard::read_keystroke());
+    });
+    // The break's key word is 0; read_keystroke does not act on the mark.
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, (std::vector<uint16_t>{keys::kEsc, 0, keys::kUp}));
+}
+
+TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
+    ScriptedBackend backend;
+    backend.Type("a");
+    backend.Break();
+    int taken = -1;
+    bool waiting = false;
+    int code = RunBody(backend, [&] {
+        waiting = keyboard::keypressed();  // does not act on the mark
+        taken = keyboard::readkey();
+    });
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(taken, -1);
+    EXPECT_EQ(backend.screen().RowText(1), "^C");
+    EXPECT_EQ(backend.screen().CursorRow(), 2);
+}
+
+TEST(Keyboard, KeypressedTakesNothing) {
+    ScriptedBackend backend;
+    backend.Type("z");
+    int code = RunBody(backend, [] {
+        while (!keyboard::keypressed()) {
+        }
+        EXPECT_TRUE(keyboard::keypressed());
+        EXPECT_EQ(keyboard::readkey(), 'z');
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(Keyboard, KeysHeldBackUntilPolled) {
+    ScriptedBackend backend;
+    backend.Press(keys::ForCharacter('k'), 3);
+    int polls_seen = 0;
+    int code = RunBody(backend, [&] {
+        while (!keyboard::keypressed()) ++polls_seen;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(polls_seen, 3);
+}
+
+// Records the waits the keyboard asks for.
+class WaitRecorder : public platform::Backend {
+public:
+    std::vector<int64_t> waits;
+    int presents = 0;
+    void Present(const console::Model&) override { ++presents; }
+    void PollInput(platform::KeyBuffer&, milliseconds wait) override {
+        waits.push_back(wait.count());
+    }
+    void Tone(int) override {}
+    void Delay(int) override {}
+    daytime::TimeOfDay Now() override { return {}; }
+    void WriteStandardOutput(std::string_view) override {}
+};
+
+TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
+    WaitRecorder backend;
+    RunBody(backend, [] {
+        console::write_text("step");
+        keyboard::keypressed();  // output since the last poll: no wait
+        keyboard::keypressed();  // nothing in between: idle, may wait
+        keyboard::keypressed();
+        console::write_int(1);
+        keyboard::keypressed();
+        platform::NoteOutput();  // drawing counts as output too
+        keyboard::keypressed();
+    });
+    ASSERT_EQ(backend.waits.size(), 5u);
+    EXPECT_EQ(backend.waits[0], 0);
+    EXPECT_GT(backend.waits[1], 0);
+    EXPECT_GT(backend.waits[2], 0);
+    EXPECT_EQ(backend.waits[3], 0);
+    EXPECT_EQ(backend.waits[4], 0);
+    EXPECT_GE(backend.presents, 1);  // shown before the first wait
+}
+
+class Source : public platform::InputSource {
+public:
+    std::vector<int64_t> waits;
+    uint16_t key = 0;
+    void PollInput(platform::KeyBuffer& keys, milliseconds wait) override {
+        waits.push_back(wait.count());
+        if (key != 0) keys.Push(key);
+        key = 0;
+    }
+};
+
+TEST(Keyboard, TheLastAttachedSourceGetsTheWait) {
+    WaitRecorder backend;
+    Source first, last;
+    last.key = keys::ForCharacter('m');
+    int got = 0;
+    RunBody(backend, [&] {
+        platform::AttachInputSource(&first);
+        platform::AttachInputSource(&last);
+        got = keyboard::readkey();
+        platform::DetachInputSource(&last);
+        keyboard::keypressed();
+        keyboard::keypressed();
+        platform::DetachInputSource(&first);
+    });
+    EXPECT_EQ(got, 'm');
+    ASSERT_EQ(backend.waits.size(), 3u);
+    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 0, 0}));
+    EXPECT_EQ(last.waits.size(), 1u);
+    EXPECT_GT(last.waits[0], 0);
+    ASSERT_EQ(first.waits.size(), 3u);
+    EXPECT_EQ(first.waits[0], 0);
+    EXPECT_GT(first.waits[2], 0);
+}
+
+TEST(Keys, WordsForCharacters) {
+    struct KeyCase {
+        uint8_t code;
+        uint16_t word;
+    };
+    const KeyCase kCases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'z', 0x2C7A}, {'1', 0x0231}, {'!', 0x0221},
+        {'0', 0x0B30}, {' ', 0x3920}, {'~', 0x297E}, {'"', 0x2822}, {'?', 0x353F},
+        {'|', 0x2B7C}, {'=', 0x0D3D}, {'_', 0x0C5F}, {8, 0x0E08},   {9, 0x0F09},
+        {13, 0x1C0D},  {27, 0x011B},  {1, 0x1E01},   {26, 0x2C1A},  {0xCD, 0x00CD},
+        {127, 0x007F}, {0, 0x0000},
+    };
+    for (const KeyCase& c : kCases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(keys::ForCharacter(c.code), c.word);
+    }
+    EXPECT_EQ(keys::Ctrl('C'), 0x2E03);
+    EXPECT_EQ(keys::Ctrl('c'), 0x2E03);
+    EXPECT_EQ(keys::Alt('X'), 0x2D00);
+    // Every printable character has a key.
+    for (int code = 32; code <= 126; ++code) EXPECT_NE(keys::Scan(keys::ForCharacter(code)), 0);
+}
+
+}  // namespace

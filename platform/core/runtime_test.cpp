@@ -1,0 +1,123 @@
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/console.h"
+#include "platform/core/test_support.h"
+#include "platform/daytime.h"
+#include "platform/keyboard.h"
+#include "platform/scripted_backend.h"
+#include "platform/speaker.h"
+
+namespace {
+
+using platform::ScriptedBackend;
+using platform::testing::RunBody;
+
+TEST(Runtime, ExitCodes) {
+    ScriptedBackend backend;
+    EXPECT_EQ(RunBody(backend, [] {}), 0);
+    EXPECT_EQ(RunBody(backend, [] { runtime::halt(7); }), 7);
+    EXPECT_EQ(RunBody(backend, [] { keyboard::readkey(); }), platform::kScriptExhausted);
+    EXPECT_EQ(RunBody(backend, [] { platform::EndScriptedRun(); }), platform::kScriptExhausted);
+    EXPECT_EQ(backend.standard_output(), "");  // halt writes nothing
+}
+
+TEST(Runtime, ErrorReportLine) {
+    ScriptedBackend backend;
+    int code = RunBody(backend, [] {
+        console::write_line("before");
+        runtime::runtime_error(200);
+    });
+    EXPECT_EQ(code, 200);
+    const std::string& out = backend.standard_output();
+    EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        << out;
+    // The screen was presented first; the report follows it where the cursor stood.
+    EXPECT_EQ(backend.screen().RowText(1), "before");
+    EXPECT_EQ(backend.screen().RowText(2), out.substr(0, out.size() - 1));
+
+    ScriptedBackend small;
+    RunBody(small, [] { runtime::runtime_error(5); });
+    EXPECT_TRUE(small.standard_output().starts_with("Runtime error 005 at "));
+}
+
+// The address is where the program called from: the same call site gives the same text.
+TEST(Runtime, ErrorAddressIsTheCallSite) {
+    auto report = [](void (*body)()) {
+        ScriptedBackend backend;
+        RunBody(backend, body);
+        return backend.standard_output();
+    };
+    static auto fail = [] { runtime::runtime_error(106); };
+    std::string a = report([] { fail(); });
+    std::string b = report([] { fail(); });
+    std::string c = report([] { console::read_whole_number(); });
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.substr(0, 30), c.substr(0, 30));
+    const void* here = nullptr;
+    ScriptedBackend backend;
+    RunBody(backend, [&] { runtime::runtime_error_at(150, here); });
+    EXPECT_EQ(backend.standard_output(), "Runtime error 150 at 0000:0000.\n");
+}
+
+TEST(Runtime, EachRunHasAFreshConsole) {
+    ScriptedBackend backend;
+    RunBody(backend, [] {
+        console::window(10, 10, 20, 20);
+        console::write_text("first");
+    });
+    int x = 0, y = 0;
+    RunBody(backend, [&] {
+        console::write_text("second");
+        x = console::wherex();
+        y = console::wherey();
+    });
+    EXPECT_EQ(backend.screen().RowText(1), "second");
+    EXPECT_EQ(backend.screen().RowText(10), "");
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(platform::CurrentBackend(), nullptr);
+}
+
+TEST(Runtime, CurrentBackendDuringARun) {
+    ScriptedBackend backend;
+    platform::Backend* seen = nullptr;
+    RunBody(backend, [&] { seen = platform::CurrentBackend(); });
+    EXPECT_EQ(seen, &backend);
+}
+
+TEST(Speaker, TonesAtVirtualTime) {
+    ScriptedBackend backend;
+    RunBody(backend, [] {
+        console::write_text("x");
+        speaker::sound(250);
+        speaker::delay(10);
+        speaker::nosound();
+        speaker::sound(18);  // too low: ignored
+        speaker::delay(5);
+        speaker::sound(19);
+    });
+    using Tone = ScriptedBackend::ToneEvent;
+    EXPECT_EQ(backend.tones(), (std::vector<Tone>{{250, 0}, {0, 10}, {19, 15}}));
+    EXPECT_EQ(backend.now_ms(), 15);
+    EXPECT_EQ(backend.screen().RowText(1), "x");
+}
+
+TEST(Daytime, ComesFromTheBackend) {
+    ScriptedBackend backend;
+    backend.SetTime({13, 45, 7, 99});
+    daytime::TimeOfDay t;
+    RunBody(backend, [&] { t = daytime::now(); });
+    EXPECT_EQ(t.hour, 13);
+    EXPECT_EQ(t.minute, 45);
+    EXPECT_EQ(t.second, 7);
+    EXPECT_EQ(t.hundredths, 99);
+    daytime::TimeOfDay system = daytime::FromSystemClock();
+    EXPECT_LT(system.hour, 24);
+    EXPECT_LT(system.hundredths, 100);
+}
+
+}  // namespace
