@@ -1,0 +1,165 @@
+#include "bigcalc/calculator.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+
+namespace bigcalc {
+
+int32_t StepNumber = 0;
+int32_t StepTarget = 0;
+int32_t StepFactor = 0;
+Text OperationText;
+
+namespace {
+
+constexpr uint8_t kDoubleLine = 0xCD;
+constexpr uint8_t kValueColumn = 23;
+
+const Calculator* calculator = nullptr;
+Text titleLine;     // program name, version, maker's notice
+Text fileTag;       // "[ NAME.TXT ]" on row 4
+Text doneMessage;   // "Wynik w pliku NAME.TXT."
+files::TextFile resultFile;
+
+void WriteFileLine(std::string_view label, std::string_view value) {
+    files::write(resultFile, label);
+    files::write(resultFile, value);
+    files::line_end(resultFile);
+}
+
+}  // namespace
+
+Text& Text::Append(std::string_view text) {
+    const size_t room = chars.size() - length;
+    const size_t taken = std::min(room, text.size());
+    std::copy_n(text.data(), taken, chars.data() + length);
+    length = static_cast<uint8_t>(length + taken);
+    return *this;
+}
+
+void StartCalculator(const Calculator& c) {
+    calculator = &c;
+    StepNumber = 0;
+    StepTarget = 0;
+    StepFactor = 0;
+    OperationText = Text{};
+    titleLine = Text{};
+    titleLine.Append(c.programName).Append(" v1.1 - ").Append(MakerNotice);
+    fileTag = Text{};
+    fileTag.Append("[ ").Append(c.fileName).Append(" ]");
+    doneMessage = Text{};
+    doneMessage.Append("Wynik w pliku ").Append(c.fileName).Append(".");
+    resultFile = files::TextFile{};
+    DigitStore.fill(0);
+    DigitCount = 1;
+}
+
+std::string_view TitleLine() { return titleLine.view(); }
+
+Text NumberText(int32_t value) {
+    char digits[10];
+    int count = 0;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    Text text;
+    if (value < 0) text.chars[text.length++] = '-';
+    while (count > 0) text.chars[text.length++] = digits[--count];
+    return text;
+}
+
+void WriteAt(uint8_t column, uint8_t row, std::string_view text) {
+    console::gotoxy(column, row);
+    console::write_text(text);
+}
+
+void ShowCalculationScreen() {
+    console::clrscr();
+    console::write_text("Dzialanie           : ");
+    console::write_text(OperationText.view());
+    console::line_end();
+    console::write_text("Obliczam            : ");
+    console::line_end();
+    console::write_text("Ilosc cyfr w wyniku : ");
+    console::line_end();
+    const char line[1] = {static_cast<char>(kDoubleLine)};
+    for (uint8_t column = 1; column <= 80; ++column) WriteAt(column, 4, {line, 1});
+    WriteAt(40, 1, TitleLine());
+    WriteAt(34, 4, fileTag.view());
+}
+
+void CalculationRun() {
+    ResetDigitStore();
+    StepNumber = 0;
+    // The digit count's text changes only when the count does.
+    int32_t shownCount = -1;
+    Text countText;
+    for (;;) {
+        ++StepNumber;
+        const int32_t factor = calculator->factorIsStepNumber ? StepNumber : StepFactor;
+        if (!StepFits(factor)) FinishDialogue(Outcome::storeFull);
+        Step(factor);
+        console::gotoxy(kValueColumn, 2);
+        console::write_real(static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
+        console::write_char('%');
+        if (DigitCount != shownCount) {
+            shownCount = DigitCount;
+            countText = NumberText(DigitCount);
+        }
+        WriteAt(kValueColumn, 3, countText.view());
+        if (StepNumber == StepTarget) break;
+        if (keyboard::keypressed()) break;
+    }
+    // A key that came during the last step still counts as an interruption.
+    if (keyboard::keypressed()) FinishDialogue(Outcome::interrupted);
+}
+
+void WriteResult() {
+    files::set_attributes(calculator->fileName, files::kArchive);
+    files::create(resultFile, calculator->fileName);
+    WriteFileLine(TitleLine(), "");
+    WriteFileLine("Dzialanie           : ", OperationText.view());
+    WriteFileLine("Ilosc cyfr w wyniku : ", NumberText(DigitCount).view());
+    WriteFileLine("Wynik               :", "");
+    console::window(1, 5, 80, 25);
+    for (int32_t i = DigitCount; i >= 1; --i) {
+        const Text digit = NumberText(DigitStore[i]);
+        console::write_text(digit.view());
+        files::write(resultFile, digit.view());
+        if ((DigitCount - i + 1) % DigitsPerLine == 0) files::line_end(resultFile);
+    }
+    files::close(resultFile);
+}
+
+void FinishDialogue(Outcome outcome) {
+    while (keyboard::keypressed()) keyboard::readkey();
+    console::window(1, 1, 80, 25);
+    console::clrscr();
+    console::line_end();
+    switch (outcome) {
+        case Outcome::done:
+            console::write_text(TitleLine());
+            console::write_text(".");
+            console::line_end();
+            console::write_text(doneMessage.view());
+            console::line_end();
+            runtime::halt(0);
+        case Outcome::interrupted:
+            console::write_text("Operacja przerwana!");
+            console::line_end();
+            runtime::halt(0);
+        case Outcome::storeFull:
+            console::write_text("Wynik ma wiecej cyfr, niz miesci pamiec!");
+            console::line_end();
+            runtime::halt(1);
+    }
+    runtime::halt(0);
+}
+
+}  // namespace bigcalc
