@@ -39,10 +39,10 @@ struct Position {
 };
 
 struct Options {
-    std::string path;               // the binary
-    std::vector<std::string> args;  // argv[1..]
-    std::string cwd;                // working directory; empty: the harness's own
-    std::vector<std::string> env;   // "NAME=value" added to (or replacing in) the harness's environment
+    std::string path{};             // the binary
+    std::vector<std::string> args{};  // argv[1..]
+    std::string cwd{};              // working directory; empty: the harness's own
+    std::vector<std::string> env{};  // "NAME=value" added to (or replacing in) the harness's environment
     int rows = 25;
     int columns = 80;
 };

@@ -1,0 +1,208 @@
+// The terminal backend end to end: term_probe in a pseudo-terminal, its screen
+// read back through libvterm, the terminal's modes compared before and after.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using e2e::kDefaultWait;
+
+// The probe between two `stty -g` (the terminal's modes before and after),
+// then "PROMPT <exit code>" where the cursor was left, as a shell prompt comes.
+constexpr const char* kScript =
+    "stty -g > before; \"$1\" \"$2\"; code=$?; stty -g > after; printf 'PROMPT %s' $code; exit $code";
+// The same with standard input and output redirected away from the terminal.
+constexpr const char* kRedirectedScript =
+    "\"$1\" \"$2\" < /dev/null > out; code=$?; printf 'PROMPT %s' $code; exit $code";
+
+class TermProbe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/term_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {},
+                         const char* script = kScript) const {
+        return {.path = "/bin/sh",
+                .args = {"-c", script, "sh", e2e::BinaryPath("term_probe"), mode},
+                .cwd = dir_,
+                .env = std::move(env)};
+    }
+    std::string Read(const char* name) const {
+        std::ifstream in(std::filesystem::path(dir_) / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void ExpectModesRestored() const {
+        EXPECT_FALSE(Read("before").empty());
+        EXPECT_EQ(Read("after"), Read("before"));
+    }
+    // Starts the keys mode and returns the probe's pid from its first row.
+    static pid_t WaitForKeysMode(e2e::PtyProcess& p) {
+        EXPECT_TRUE(p.WaitUntil([&] { return p.RowText(1).rfind("pid ", 0) == 0; }, kDefaultWait)) << p.ScreenText();
+        EXPECT_TRUE(p.WaitUntil([&] { return p.Cursor() == e2e::Position{3, 1}; }, kDefaultWait)) << p.ScreenText();
+        return static_cast<pid_t>(std::atoi(p.RowText(1).c_str() + 4));
+    }
+
+    std::string dir_;
+};
+
+TEST_F(TermProbe, ScreenStaysWithThePromptBelowIt) {
+    e2e::PtyProcess p(Wrapped("screen"));
+    ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1), "╔══════╗");
+    EXPECT_EQ(p.RowText(2), "║ ░▒▓█ ║");
+    EXPECT_EQ(p.RowText(3), "╚══════╝");
+    EXPECT_EQ(p.RowText(4), "é½ßπ≤");
+    EXPECT_EQ(p.RowText(5), std::string(75, ' ') + "12345");
+    EXPECT_EQ(p.RowText(6), "PROMPT 0") << p.ScreenText();
+    ExpectModesRestored();
+}
+
+TEST_F(TermProbe, KeysArriveAsPcKeyWords) {
+    struct Key {
+        const char* name;
+        std::string bytes;
+        const char* shown;
+    } typed[] = {
+        {"F1", "\x1bOP", "key 3B00"},
+        {"F1 (linux console)", "\x1b[[A", "key 3B00"},
+        {"Up", "\x1b[A", "key 4800"},
+        {"Left (application mode)", "\x1bOD", "key 4B00"},
+        {"Alt-x", "\x1bx", "key 2D00"},
+        {"Backspace (DEL)", "\x7f", "key 0E08"},
+        {"Backspace (BS)", "\b", "key 0E08"},
+        {"a character code page 437 lacks, then one it has", "\xc4\x85\xc3\xa9", "key 0082"},
+        {"lone Esc", "\x1b", "key 011B"},
+        {"Enter", "\r", "key 1C0D"},
+        {"a", "a", "key 1E61"},
+    };
+    e2e::PtyProcess p(Wrapped("keys"));
+    WaitForKeysMode(p);
+    int row = 3;
+    for (const Key& k : typed) {
+        SCOPED_TRACE(k.name);
+        p.Send(k.bytes);
+        EXPECT_TRUE(p.WaitForRow(row, k.shown, kDefaultWait)) << p.ScreenText();
+        ++row;
+    }
+    p.Send("q");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 0);
+    EXPECT_EQ(p.RowText(row), "key 1071");
+    EXPECT_EQ(p.RowText(row + 1), "PROMPT 0") << p.ScreenText();
+    ExpectModesRestored();
+}
+
+TEST_F(TermProbe, BreakEndsTheProgramWithItsMark) {
+    struct Case {
+        const char* name;
+        bool typed;  // Ctrl-C at the terminal, else SIGINT from outside
+    } cases[] = {{"Ctrl-C typed", true}, {"SIGINT sent", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::PtyProcess p(Wrapped("keys"));
+        pid_t pid = WaitForKeysMode(p);
+        if (c.typed) p.Send("\x03");
+        else kill(pid, SIGINT);
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 255) << p.ScreenText();
+        EXPECT_EQ(p.RowText(3), "key 0000");
+        EXPECT_EQ(p.RowText(4), "^C");
+        EXPECT_EQ(p.RowText(5), "PROMPT 255") << p.ScreenText();
+        ExpectModesRestored();
+    }
+}
+
+TEST_F(TermProbe, SignalsRestoreTheTerminal) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        e2e::PtyProcess p(Wrapped("keys"));
+        pid_t pid = WaitForKeysMode(p);
+        kill(pid, signal);
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 128 + signal) << p.ScreenText();
+        EXPECT_TRUE(p.WaitForText("PROMPT " + std::to_string(128 + signal), kDefaultWait)) << p.ScreenText();
+        ExpectModesRestored();
+    }
+}
+
+TEST_F(TermProbe, RuntimeErrorLineWhereTheCursorWas) {
+    e2e::PtyProcess p(Wrapped("error"));
+    ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();
+    EXPECT_TRUE(std::regex_match(p.RowText(3), std::regex("abcRuntime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+        << p.ScreenText();
+    EXPECT_EQ(p.RowText(4), "PROMPT 106") << p.ScreenText();
+    ExpectModesRestored();
+}
+
+TEST_F(TermProbe, RedirectedStandardStreamsLeaveTheScreenOnTheTerminal) {
+    {
+        e2e::PtyProcess p(Wrapped("screen", {}, kRedirectedScript));
+        ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        EXPECT_EQ(p.RowText(1), "╔══════╗");
+        EXPECT_EQ(p.RowText(6), "PROMPT 0") << p.ScreenText();
+        EXPECT_EQ(Read("out"), "");
+    }
+    {
+        e2e::PtyProcess p(Wrapped("error", {}, kRedirectedScript));
+        ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();
+        EXPECT_EQ(p.RowText(3), "abcPROMPT 106");
+        EXPECT_TRUE(std::regex_match(Read("out"), std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+            << Read("out");
+    }
+}
+
+TEST_F(TermProbe, KeypressedLoopNoticesAKey) {
+    e2e::PtyProcess p(Wrapped("idle"));
+    ASSERT_TRUE(p.WaitForRow(1, "idle", kDefaultWait)) << p.ScreenText();
+    p.Send("x");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 0);
+    EXPECT_EQ(p.RowText(2), "donePROMPT 0") << p.ScreenText();
+}
+
+TEST_F(TermProbe, ToneWithOrWithoutASoundDevice) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        bool bell;
+    } cases[] = {{"audio device", "SDL_AUDIODRIVER=dummy", false}, {"none: the bell", "SDL_AUDIODRIVER=none_such", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::PtyProcess p(Wrapped("tone", {c.driver}));
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        EXPECT_EQ(p.RowText(1), "tonedPROMPT 0");
+        EXPECT_EQ(p.Output().find('\a') != std::string::npos, c.bell);
+    }
+}
+
+TEST(TermProbeStart, TerminalTooSmall) {
+    for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
+        std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+        SCOPED_TRACE(size);
+        e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"), .args = {"screen"}, .rows = rows, .columns = columns});
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
+        EXPECT_EQ(p.Output(), "term_probe: the terminal is " + size + "; it must be at least 80x25\r\n");
+    }
+}
+
+TEST(TermProbeStart, NoTerminal) {
+    e2e::DetachedRun run = e2e::RunWithoutTerminal({.path = e2e::BinaryPath("term_probe"), .args = {"screen"}}, kDefaultWait);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "term_probe: needs a terminal to run in (no controlling terminal)\n");
+}
+
+}  // namespace

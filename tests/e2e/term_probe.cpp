@@ -1,0 +1,86 @@
+// A tiny program for the terminal backend's end-to-end tests. Its first
+// argument picks what it does:
+//   screen  draws a box and a few glyphs, ends with the cursor at row 6
+//   keys    shows its pid on row 1, then the key word of every key typed, one per
+//           row from row 3, until 'q'
+//   idle    polls keypressed without output until a key, then ends
+//   error   writes "abc" on row 3, then stops with runtime error 106
+//   tone    a short tone, then ends
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+
+namespace {
+
+std::string_view g_mode;
+
+void Screen() {
+    console::clrscr();
+    console::write_line("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+    console::write_line("\xBA \xB0\xB1\xB2\xDB \xBA");
+    console::write_line("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+    console::write_line("\x82\xAB\xE1\xE3\xF3");
+    console::gotoxy(76, 5);
+    console::write_text("12345");  // the last one in column 80: the cursor goes to row 6
+}
+
+void Keys() {
+    console::clrscr();
+    console::write_text("pid ");
+    console::write_int(static_cast<int32_t>(getpid()));
+    console::gotoxy(1, 3);
+    for (;;) {
+        uint16_t word = keyboard::read_keystroke();
+        char line[16];
+        std::snprintf(line, sizeof line, "key %04X", word);
+        console::write_line(line);
+        if (word == 0x1071) return;  // q
+    }
+}
+
+void Idle() {
+    console::clrscr();
+    console::write_text("idle");
+    while (!keyboard::keypressed()) {
+    }
+    keyboard::read_keystroke();
+    console::line_end();
+    console::write_text("done");
+}
+
+void Error() {
+    console::clrscr();
+    console::gotoxy(1, 3);
+    console::write_text("abc");
+    runtime::runtime_error(106);
+}
+
+void Tone() {
+    console::clrscr();
+    speaker::sound(440);
+    speaker::delay(100);
+    speaker::nosound();
+    console::write_text("toned");
+}
+
+void Program() {
+    if (g_mode == "screen") Screen();
+    else if (g_mode == "keys") Keys();
+    else if (g_mode == "idle") Idle();
+    else if (g_mode == "error") Error();
+    else if (g_mode == "tone") Tone();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_mode = argc > 1 ? argv[1] : "";
+    return platform::RunInTerminal(Program);
+}
