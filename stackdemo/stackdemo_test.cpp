@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,18 +111,20 @@ int TopmostAt(const Scene& scene, int x, int y) {
 
 // Empty when the rows [top, bottom) agree; otherwise where they first differ.
 std::string CompareRows(const Frame& actual, const Frame& expected, int top, int bottom) {
-    if (actual.size() != expected.size()) return "frame of " + std::to_string(actual.size()) + " pixels";
+    std::ostringstream out;
+    if (actual.size() != expected.size()) {
+        out << "frame of " << actual.size() << " pixels";
+        return out.str();
+    }
     int differing = 0;
-    std::string first;
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (actual[y * kWidth + x] != expected[y * kWidth + x]) {
-                if (differing++ == 0)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                            std::to_string(actual[y * kWidth + x]) + ", expected " +
-                            std::to_string(expected[y * kWidth + x]);
-            }
-    return differing == 0 ? "" : std::to_string(differing) + " pixels differ, first " + first;
+        for (int x = 0; x < kWidth; ++x) {
+            const int a = actual[y * kWidth + x], e = expected[y * kWidth + x];
+            if (a != e && differing++ == 0)
+                out << "first at (" << x << "," << y << "): " << a << ", expected " << e << "; ";
+        }
+    if (differing != 0) out << differing << " pixels differ";
+    return out.str();
 }
 
 // ---- Runs ----------------------------------------------------------------
@@ -365,6 +368,23 @@ TEST(StackdemoHover, StatusBarShowsTopmostObjectByListOrderEdgesIncluded) {
     }
 }
 
+// A resting pointer draws nothing more: the display gets no new frames however
+// long the loop runs.
+TEST(StackdemoHover, RestingPointerRepaintsNothing) {
+    const Rect& last = ExpectedScene(1001).back();
+    int presents[2];
+    const int key_reads[2] = {3, 300};
+    for (int i = 0; i < 2; ++i) {
+        DemoRun run;
+        run.display.Move(static_cast<int16_t>(last.x1), static_cast<int16_t>(last.y1));
+        run.display.PressAtRead(key_reads[i], kKeyA);
+        ASSERT_EQ(run.Start(WorkDirs().full), 0);
+        ASSERT_GE(run.display.reads(), key_reads[i]);
+        presents[i] = run.display.presents();
+    }
+    EXPECT_EQ(presents[1], presents[0]);
+}
+
 // Without the font file the titles come in the built-in 8x8 font at size 1.
 TEST(StackdemoHover, WithoutFontFileTitlesInBuiltInFont) {
     const Scene scene = ExpectedScene(1001);
@@ -470,6 +490,7 @@ TEST(StackdemoClick, RaisedSquareWinsEverywhereAndDragRaisesOnce) {
 // away, an extended key whole; the loop runs on that scene of one object.
 TEST(StackdemoKeys, TypedAheadKeyLeavesStatusBarAlone) {
     const Frame black(kWidth * kHeight, 0);
+    const Frame black_bar(kWidth * kBarRows, 0);
     const Frame own_title = ReferenceBar("Status Bar, Id: 000");
     struct Case {
         const char* name;
@@ -493,7 +514,7 @@ TEST(StackdemoKeys, TypedAheadKeyLeavesStatusBarAlone) {
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
         EXPECT_GE(run.display.reads(), 8) << "the typed-ahead key must not end the loop";
         EXPECT_EQ(CompareRows(run.display.last_frame(), black, kBarRows, kHeight), "");
-        EXPECT_EQ(CompareRows(run.BarRows(), c.visit_bar ? own_title : black, 0, kBarRows), "");
+        EXPECT_EQ(CompareRows(run.BarRows(), c.visit_bar ? own_title : black_bar, 0, kBarRows), "");
         EXPECT_EQ(SeededGenerator::Seed(), SeedAfterDraws(1));
         EXPECT_EQ(run.Row(1), "Memory report:");
     }
@@ -575,6 +596,7 @@ TEST(StackdemoRun, EndsWithoutReport) {
         SCOPED_TRACE(c.name);
         DemoRun run;
         run.display.Move(320, 240);
+        run.display.PressAtRead(1'000'000, kKeyA);  // keeps the run going until the break
         if (c.break_after_polls >= 0) run.backend.Break(c.break_after_polls);
         EXPECT_EQ(run.Start(c.driver ? WorkDirs().full : WorkDirs().no_driver), c.exit_code);
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(run.Row(int(i) + 1), c.rows[i]);
