@@ -7,8 +7,11 @@
 
 namespace mouse {
 
-void show();  // function 1: counter up; visible at 0 again (starts hidden, at -1)
+// Function 1: counter up, but never above 0; visible at 0. It starts hidden,
+// at -1, and initgraph hides it again.
+void show();
 void hide();  // function 2: counter down
-void read(int16_t& x, int16_t& y, uint16_t& buttons);  // function 3
+// Function 3: the pointer now (the last reading while graphics is off).
+void read(int16_t& x, int16_t& y, uint16_t& buttons);
 
 }  // namespace mouse

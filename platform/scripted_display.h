@@ -1,5 +1,8 @@
 // A display for tests: no window, a scripted pointer, keys delivered at chosen
-// pointer reads, and every presented frame kept as the last one.
+// pointer reads, and every presented frame kept as the last one. Once the
+// script is used up (last step reached, every key delivered) a program that
+// goes on reading the pointer, or waits for keys, is ended like a scripted
+// backend whose keys ran out.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,8 @@ public:
     int64_t reads() const { return reads_; }
     int presents() const { return presents_; }
     const std::vector<uint8_t>& last_frame() const { return last_frame_; }  // 640*480
+    const Palette& last_palette() const { return last_palette_; }
+    uint8_t frame_pixel(int x, int y) const { return last_frame_.at(static_cast<size_t>(y * kGraphicsWidth + x)); }
     bool pointer_visible() const { return pointer_visible_; }
 
     bool Open() override;
@@ -33,6 +38,8 @@ public:
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
 private:
+    bool ScriptDone() const;
+
     struct Step {
         PointerReading reading;
         int reads;
@@ -44,13 +51,17 @@ private:
     std::vector<Step> steps_;
     size_t step_ = 0;
     int step_reads_ = 0;
-    std::vector<TimedKey> keys_;
+    std::vector<TimedKey> keys_;  // in order of `read`
+    size_t delivered_ = 0;
+    int64_t reads_beyond_ = 0;
+    int64_t waits_beyond_ = 0;
     int64_t reads_ = 0;
     int presents_ = 0;
     bool available_ = true;
     bool open_ = false;
     bool pointer_visible_ = false;
     std::vector<uint8_t> last_frame_;
+    Palette last_palette_{};
 };
 
 }  // namespace platform

@@ -1,0 +1,74 @@
+// Test helpers: a scripted run with a scripted display, in a temporary working
+// directory that holds copies of the generated driver and font files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/console_model.h"
+#include "platform/runtime.h"
+#include "platform/scripted_backend.h"
+#include "platform/scripted_display.h"
+
+namespace graphics::testing {
+
+inline std::function<void()>& ProgramBody() {
+    static std::function<void()> body;
+    return body;
+}
+
+// Rows from..to of the text screen, one per line, trailing blanks cut.
+inline std::string Rows(const console::Model& screen, int from, int to) {
+    std::string text;
+    for (int row = from; row <= to; ++row) text += screen.RowText(row) + "\n";
+    return text;
+}
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_dir_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/graphics_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        RestoreFiles();
+        std::filesystem::current_path(dir_);
+        backend_.SetDisplay(&display_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_dir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    int Run(std::function<void()> body, int32_t heap_size = 512 * 1024) {
+        ProgramBody() = std::move(body);
+        return platform::RunProgram(backend_, [] { ProgramBody()(); }, platform::RunOptions{heap_size});
+    }
+    // The generated files, as the build left them.
+    void RestoreFiles() {
+        for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
+            std::filesystem::copy_file(std::filesystem::path(GRAPHICS_FILES_DIR) / name, dir_ / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    // Gives a run-time file other contents: kMissing removes it, kKeep leaves it.
+    static constexpr const char* kMissing = nullptr;
+    static constexpr const char* kKeep = "";
+    void ReplaceFile(const char* name, const char* contents) {
+        if (contents == kKeep) return;
+        std::filesystem::remove(dir_ / name);
+        if (contents != kMissing) std::ofstream(dir_ / name, std::ios::binary) << contents;
+    }
+
+    std::filesystem::path old_dir_;
+    std::filesystem::path dir_;
+    platform::ScriptedBackend backend_;
+    platform::ScriptedDisplay display_;
+};
+
+}  // namespace graphics::testing

@@ -1,0 +1,373 @@
+#include "platform/graphics/sdl_display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/console_model.h"
+#include "platform/keys.h"
+
+namespace graphics {
+
+const char* const kPointerShape[kPointerRows] = {
+    "#..........",  //
+    "##.........",  //
+    "#+#........",  //
+    "#++#.......",  //
+    "#+++#......",  //
+    "#++++#.....",  //
+    "#+++++#....",  //
+    "#++++++#...",  //
+    "#+++++++#..",  //
+    "#++++++++#.",  //
+    "#+++++#####",  //
+    "#++#++#....",  //
+    "#+#.#++#...",  //
+    "##..#++#...",  //
+    "#....#++#..",  //
+    ".....####..",  //
+};
+
+int WindowScale(int usable_width, int usable_height) {
+    constexpr int kTitleBar = 64;
+    int scale = std::min(usable_width / platform::kGraphicsWidth,
+                         (usable_height - kTitleBar) / platform::kGraphicsHeight);
+    return std::max(scale, 1);
+}
+
+namespace {
+
+constexpr int kWidth = platform::kGraphicsWidth;
+constexpr int kHeight = platform::kGraphicsHeight;
+constexpr uint64_t kFrameIntervalMs = 16;  // about 60 frames a second at most
+constexpr int kIdleWaitMs = 10;            // a pointer read with nothing new
+
+// Keys without a character, as the PC keyboard gives them.
+struct SpecialKey {
+    SDL_Keycode sym;
+    uint16_t word;
+};
+constexpr SpecialKey kSpecialKeys[] = {
+    {SDLK_RETURN, keys::kEnter},             // Enter
+    {SDLK_KP_ENTER, keys::kEnter},           // keypad Enter
+    {SDLK_ESCAPE, keys::kEsc},               // Esc
+    {SDLK_BACKSPACE, keys::kBackspace},      // Backspace
+    {SDLK_TAB, keys::kTab},                  // Tab
+    {SDLK_UP, keys::kUp},                    // cursor up
+    {SDLK_DOWN, keys::kDown},                // cursor down
+    {SDLK_LEFT, keys::kLeft},                // cursor left
+    {SDLK_RIGHT, keys::kRight},              // cursor right
+    {SDLK_HOME, keys::Word(0x47, 0)},        // Home
+    {SDLK_END, keys::Word(0x4F, 0)},         // End
+    {SDLK_PAGEUP, keys::Word(0x49, 0)},      // Page Up
+    {SDLK_PAGEDOWN, keys::Word(0x51, 0)},    // Page Down
+    {SDLK_INSERT, keys::Word(0x52, 0)},      // Insert
+    {SDLK_DELETE, keys::Word(0x53, 0)},      // Delete
+    {SDLK_F11, keys::Word(0x85, 0)},         // F11
+    {SDLK_F12, keys::Word(0x86, 0)},         // F12
+};
+
+uint8_t ButtonBit(uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+// Code points of a UTF-8 text (malformed bytes skipped).
+std::vector<char32_t> CodePoints(const char* text) {
+    std::vector<char32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t c = *p;
+        int more = c < 0x80 ? 0 : c >> 5 == 0x6 ? 1 : c >> 4 == 0xE ? 2 : c >> 3 == 0x1E ? 3 : -1;
+        ++p;
+        if (more < 0) continue;
+        if (more > 0) c &= 0x3F >> more;
+        bool ok = true;
+        for (int i = 0; i < more; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = c << 6 | (*p++ & 0x3F);
+        }
+        if (ok) out.push_back(c);
+    }
+    return out;
+}
+
+class SdlDisplay : public platform::Display, public SdlDisplayStats {
+public:
+    ~SdlDisplay() override { Close(); }
+
+    bool Open() override;
+    void Close() override;
+    void Present(const uint8_t* pixels, const platform::Palette& palette, bool pointer_visible,
+                 platform::PointerReading pointer) override;
+    platform::PointerReading ReadPointer() override;
+    void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+    int64_t frames_shown() const override { return frames_; }
+
+private:
+    struct PendingKey {
+        uint16_t word;
+        bool is_break;
+    };
+
+    bool Pump(int wait_ms);
+    void Handle(const SDL_Event& e);
+    void HandleKey(const SDL_KeyboardEvent& key);
+    void MaybeRender();
+    void Render();
+
+    bool video_started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
+    platform::Palette palette_{};
+    bool pointer_visible_ = false;
+    bool need_render_ = false;
+    uint64_t last_render_ms_ = 0;
+    int16_t x_ = 0, y_ = 0;
+    uint8_t held_ = 0;
+    uint8_t latched_ = 0;  // pressed since the last read, so short clicks are seen
+    std::deque<PendingKey> keys_;
+    int64_t frames_ = 0;
+};
+
+bool SdlDisplay::Open() {
+    if (window_ != nullptr) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_started_ = true;
+    SDL_Rect usable{0, 0, kWidth, kHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kWidth, kHeight + 64};
+    int scale = WindowScale(usable.w, usable.h);
+    window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, kWidth * scale, kHeight * scale,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ != nullptr && renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ != nullptr) {
+        SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    }
+    if (texture_ == nullptr) {
+        Close();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the driver draws its own pointer
+    SDL_StartTextInput();
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+    x_ = static_cast<int16_t>(lx);
+    y_ = static_cast<int16_t>(ly);
+    held_ = latched_ = 0;
+    keys_.clear();
+    need_render_ = true;
+    last_render_ms_ = 0;
+    return true;
+}
+
+void SdlDisplay::Close() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+}
+
+void SdlDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
+                         bool pointer_visible, platform::PointerReading) {
+    std::memcpy(frame_.data(), pixels, frame_.size());
+    palette_ = palette;
+    pointer_visible_ = pointer_visible;
+    need_render_ = true;
+    MaybeRender();
+}
+
+platform::PointerReading SdlDisplay::ReadPointer() {
+    if (window_ != nullptr && !Pump(0)) Pump(kIdleWaitMs);
+    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
+    latched_ = 0;
+    return r;
+}
+
+void SdlDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (window_ != nullptr) Pump(keys_.empty() ? static_cast<int>(wait.count()) : 0);
+    for (const PendingKey& k : keys_) {
+        if (k.is_break) {
+            keys.PushBreak();
+        } else {
+            keys.Push(k.word);
+        }
+    }
+    keys_.clear();
+}
+
+// Handles waiting events; with none, waits up to wait_ms for one (less when a
+// frame falls due sooner). Shows a frame when one is due. True when any came.
+bool SdlDisplay::Pump(int wait_ms) {
+    bool any = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Handle(e);
+        any = true;
+    }
+    if (!any && wait_ms > 0) {
+        if (need_render_) {
+            uint64_t due = last_render_ms_ + kFrameIntervalMs;
+            uint64_t now = SDL_GetTicks64();
+            wait_ms = now >= due ? 0 : std::min<int>(wait_ms, static_cast<int>(due - now));
+        }
+        if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms)) {
+            Handle(e);
+            any = true;
+            while (SDL_PollEvent(&e)) Handle(e);
+        }
+    }
+    MaybeRender();
+    return any;
+}
+
+void SdlDisplay::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            x_ = static_cast<int16_t>(e.motion.x);
+            y_ = static_cast<int16_t>(e.motion.y);
+            if (pointer_visible_) need_render_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            x_ = static_cast<int16_t>(e.button.x);
+            y_ = static_cast<int16_t>(e.button.y);
+            held_ |= ButtonBit(e.button.button);
+            latched_ |= ButtonBit(e.button.button);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            held_ &= static_cast<uint8_t>(~ButtonBit(e.button.button));
+            break;
+        case SDL_WINDOWEVENT:
+            need_render_ = true;  // exposed, resized, entered or left: show again
+            break;
+        case SDL_QUIT:  // the window closed: a keystroke, as Esc
+            keys_.push_back({keys::kEsc, false});
+            break;
+        case SDL_TEXTINPUT:
+            for (char32_t c : CodePoints(e.text.text)) {
+                int code = console::FromUnicode(c);
+                if (code > 0) keys_.push_back({keys::ForCharacter(static_cast<uint8_t>(code)), false});
+            }
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(e.key);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    uint16_t mod = key.keysym.mod;
+    bool letter = sym >= SDLK_a && sym <= SDLK_z;
+    char upper = static_cast<char>('A' + (sym - SDLK_a));
+    if ((mod & KMOD_CTRL) != 0 && (sym == SDLK_c || sym == SDLK_PAUSE)) {
+        keys_.push_back({keys::kBreak, true});  // Ctrl-C in the window is Ctrl-Break
+        return;
+    }
+    if ((mod & KMOD_CTRL) != 0 && letter) {
+        keys_.push_back({keys::Ctrl(upper), false});
+        return;
+    }
+    if ((mod & KMOD_ALT) != 0 && letter) {
+        keys_.push_back({keys::Alt(upper), false});
+        return;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+        keys_.push_back({keys::Word(static_cast<uint8_t>(0x3B + (sym - SDLK_F1)), 0), false});
+        return;
+    }
+    for (const SpecialKey& k : kSpecialKeys) {
+        if (k.sym == sym) {
+            keys_.push_back({k.word, false});
+            return;
+        }
+    }
+}
+
+void SdlDisplay::MaybeRender() {
+    if (need_render_ && SDL_GetTicks64() - last_render_ms_ >= kFrameIntervalMs) Render();
+}
+
+void SdlDisplay::Render() {
+    need_render_ = false;
+    last_render_ms_ = SDL_GetTicks64();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    uint32_t lut[16];
+    for (size_t i = 0; i < 16; ++i) {
+        const platform::Rgb& c = palette_[i];
+        lut[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    }
+    auto row = [&](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    };
+    for (int y = 0; y < kHeight; ++y) {
+        uint32_t* out = row(y);
+        const uint8_t* in = frame_.data() + static_cast<ptrdiff_t>(y) * kWidth;
+        for (int x = 0; x < kWidth; ++x) out[x] = lut[in[x] & 0x0F];
+    }
+    if (pointer_visible_ && SDL_GetMouseFocus() == window_) {
+        for (int dy = 0; dy < kPointerRows; ++dy) {
+            int y = y_ + dy;
+            if (y < 0 || y >= kHeight) continue;
+            for (int dx = 0; kPointerShape[dy][dx] != '\0'; ++dx) {
+                int x = x_ + dx;
+                char c = kPointerShape[dy][dx];
+                if (x < 0 || x >= kWidth || c == '.') continue;
+                row(y)[x] = c == '#' ? 0xFF000000u : 0xFFFFFFFFu;
+            }
+        }
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    ++frames_;
+}
+
+}  // namespace
+
+SdlDisplayHandle MakeSdlDisplayWithStats() {
+    auto display = std::make_unique<SdlDisplay>();
+    SdlDisplayStats* stats = display.get();
+    return {std::move(display), stats};
+}
+
+}  // namespace graphics
+
+namespace platform {
+
+std::unique_ptr<Display> MakeSdlDisplay() { return graphics::MakeSdlDisplayWithStats().display; }
+
+}  // namespace platform

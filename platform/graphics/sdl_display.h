@@ -1,0 +1,33 @@
+// The SDL window as a display, with what a measurement wants to see.
+// Internal to the graphics platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/display.h"
+
+namespace graphics {
+
+class SdlDisplayStats {
+public:
+    virtual ~SdlDisplayStats() = default;
+    virtual int64_t frames_shown() const = 0;  // renders presented to the window
+};
+
+// The same window as platform::MakeSdlDisplay(), seen through both interfaces.
+struct SdlDisplayHandle {
+    std::unique_ptr<platform::Display> display;
+    SdlDisplayStats* stats;
+};
+SdlDisplayHandle MakeSdlDisplayWithStats();
+
+// Window size for a usable display area: the largest whole-number multiple of
+// 640x480 that fits (at least 1), leaving room for a title bar.
+int WindowScale(int usable_width, int usable_height);
+
+// The pointer arrow as text art: '#' outline, '+' fill, '.' clear.
+extern const char* const kPointerShape[];
+inline constexpr int kPointerRows = 16;
+
+}  // namespace graphics

@@ -1,0 +1,144 @@
+// The SDL window under SDL's dummy video driver: no real window, but the
+// same event handling and pointer mapping.
+#include "platform/graphics/sdl_display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/key_buffer.h"
+#include "platform/keys.h"
+
+namespace {
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        display_ = platform::MakeSdlDisplay();
+        ASSERT_TRUE(display_->Open()) << SDL_GetError();
+    }
+    void TearDown() override { display_->Close(); }
+
+    std::vector<uint16_t> Keys() {
+        platform::KeyBuffer buffer;
+        display_->PollInput(buffer, std::chrono::milliseconds{0});
+        std::vector<uint16_t> words;
+        while (!buffer.Empty()) words.push_back(buffer.Pop());
+        return words;
+    }
+
+    std::unique_ptr<platform::Display> display_;
+};
+
+void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    return e;
+}
+
+SDL_Event KeyDown(SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event Button(Uint32 type, uint8_t button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST_F(SdlDisplayTest, KeysTypedIntoTheWindowBecomeKeyWords) {
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        std::vector<uint16_t> words;
+    };
+    const Case cases[] = {
+        {"a letter", Text("a"), {keys::ForCharacter('a')}},
+        {"two characters at once", Text("A1"), {keys::ForCharacter('A'), keys::ForCharacter('1')}},
+        {"a code page 437 letter", Text("\xc3\xa9"), {keys::ForCharacter(0x82)}},  // e acute
+        {"no code page 437 form", Text("\xe2\x82\xac"), {}},                        // euro sign
+        {"Enter", KeyDown(SDLK_RETURN), {keys::kEnter}},
+        {"Esc", KeyDown(SDLK_ESCAPE), {keys::kEsc}},
+        {"F1", KeyDown(SDLK_F1), {keys::kF1}},
+        {"cursor up", KeyDown(SDLK_UP), {keys::kUp}},
+        {"Ctrl-A", KeyDown(SDLK_a, KMOD_LCTRL), {keys::Ctrl('A')}},
+        {"a letter key gives its text only", KeyDown(SDLK_a), {}},
+        {"window closed", SDL_Event{SDL_QUIT}, {keys::kEsc}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(c.event);
+        EXPECT_EQ(Keys(), c.words);
+    }
+}
+
+TEST_F(SdlDisplayTest, CtrlCInTheWindowIsCtrlBreak) {
+    Push(KeyDown(SDLK_c, KMOD_RCTRL));
+    platform::KeyBuffer buffer;
+    display_->PollInput(buffer, std::chrono::milliseconds{0});
+    EXPECT_TRUE(buffer.BreakMarked());
+    ASSERT_EQ(buffer.Size(), 1u);
+    EXPECT_EQ(buffer.Pop(), keys::kBreak);
+}
+
+TEST_F(SdlDisplayTest, ButtonsReadAsBitsAndShortClicksAreSeen) {
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40));
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 40));
+    platform::PointerReading both = display_->ReadPointer();
+    EXPECT_EQ(both.buttons, 3);
+    EXPECT_EQ(both.x, 30);
+    EXPECT_EQ(both.y, 40);
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 30, 40));
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 30, 40));
+    EXPECT_EQ(display_->ReadPointer().buttons, 0);
+    // Pressed and released between two reads: one read sees it pressed.
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2));
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 2));
+    EXPECT_EQ(display_->ReadPointer().buttons, 4);
+    EXPECT_EQ(display_->ReadPointer().buttons, 0);
+}
+
+TEST_F(SdlDisplayTest, PresentAndIdleReadsWork) {
+    std::vector<uint8_t> frame(640 * 480, 9);
+    platform::Palette palette{};
+    display_->Present(frame.data(), palette, true, {});
+    for (int i = 0; i < 3; ++i) display_->ReadPointer();  // idle: waits briefly, no hang
+    SUCCEED();
+}
+
+TEST(SdlDisplay, OpenFailsWithoutAVideoDriver) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    auto display = platform::MakeSdlDisplay();
+    EXPECT_FALSE(display->Open());
+    display->Close();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+TEST(SdlDisplay, WindowScaleIsTheLargestWholeMultipleThatFits) {
+    struct Case {
+        int width, height, scale;
+    };
+    const Case cases[] = {{640, 480, 1}, {800, 600, 1}, {1280, 1024, 2}, {1920, 1080, 2},
+                          {2560, 1440, 2}, {3840, 2160, 4}, {320, 200, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(graphics::WindowScale(c.width, c.height), c.scale);
+    }
+}
+
+}  // namespace
