@@ -9,11 +9,11 @@
 
 namespace bgi {
 
-inline constexpr int kVga = 9;        // driver
-inline constexpr int kVgaHi = 2;      // mode: 640x480, 16 colours
+inline constexpr int kVga = 9;    // driver
+inline constexpr int kVgaHi = 2;  // mode: 640x480, 16 colours
 inline constexpr int kSolidFill = 1;
 inline constexpr int kDefaultFont = 0;  // the built-in 8x8 font
-inline constexpr int kSmallFont = 2;  // the small stroked font, "LITT.CHR"
+inline constexpr int kSmallFont = 2;    // the small stroked font, "LITT.CHR"
 inline constexpr int kHorizontal = 0;
 
 // Result codes.
@@ -47,7 +47,7 @@ int getmaxy();  // 479
 // Patterns 0 (background) to 11; 12 or more: kError, style unchanged. Colour
 // taken modulo 16.
 void setfillstyle(int pattern, int color);
-void bar(int x1, int y1, int x2, int y2);    // filled, corners included, no outline
+void bar(int x1, int y1, int x2, int y2);  // filled, corners included, no outline
 // Font 0 is the 8x8 font (size n: n x n pixels per dot), font 2 the small
 // stroked font (size 7: about 30 pixels from the top to the lowest descender).
 // Font 2 reads "LITT.CHR" (from the initgraph path, then the current

@@ -21,8 +21,8 @@ struct Rgb {
 using Palette = std::array<Rgb, 16>;
 
 struct PointerReading {
-    int16_t x = 0;  // pixel column of the 640x480 screen
-    int16_t y = 0;  // pixel row
+    int16_t x = 0;        // pixel column of the 640x480 screen
+    int16_t y = 0;        // pixel row
     uint8_t buttons = 0;  // 1 left, 2 right, 4 middle
 };
 

@@ -27,7 +27,9 @@ public:
     int presents() const { return presents_; }
     const std::vector<uint8_t>& last_frame() const { return last_frame_; }  // 640*480
     const Palette& last_palette() const { return last_palette_; }
-    uint8_t frame_pixel(int x, int y) const { return last_frame_.at(static_cast<size_t>(y * kGraphicsWidth + x)); }
+    uint8_t frame_pixel(int x, int y) const {
+        return last_frame_.at(static_cast<size_t>(y * kGraphicsWidth + x));
+    }
     bool pointer_visible() const { return pointer_visible_; }
 
     bool Open() override;

@@ -106,7 +106,8 @@ void DrawDefaultText(State& s, int x, int y, std::string_view text) {
             for (int col = 0; col < 8; ++col) {
                 if ((glyph[static_cast<size_t>(row)] & (0x80 >> col)) == 0) continue;
                 for (int dy = 0; dy < n; ++dy) {
-                    for (int dx = 0; dx < n; ++dx) Plot(s, x + col * n + dx, y + row * n + dy, color);
+                    for (int dx = 0; dx < n; ++dx)
+                        Plot(s, x + col * n + dx, y + row * n + dy, color);
                 }
             }
         }
@@ -165,7 +166,6 @@ std::optional<std::vector<uint8_t>> ReadFromPath(std::string_view path, const ch
     }
     return ReadSmallFile(name);
 }
-
 
 int LoadStrokedFont(State& s) {
     auto bytes = ReadFromPath(g_font_path, kFontFileName);
@@ -325,6 +325,7 @@ void bar(int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? color : 0;
     }
     s.dirty = true;
+    platform::NoteOutput();  // a drawing loop that polls the keyboard does not wait
 }
 
 void settextstyle(int font, int direction, int size) {
@@ -356,6 +357,7 @@ void outtextxy(int x, int y, std::string_view text) {
         graphics::DrawDefaultText(s, x, y, text);
     }
     s.dirty = true;
+    platform::NoteOutput();
 }
 
 int textwidth(std::string_view text) {
@@ -374,9 +376,9 @@ int textwidth(std::string_view text) {
 int textheight() {
     State& s = graphics::Current();
     if (s.font != graphics::FontKind::kStroked || !s.stroked) return 8 * s.text_size;
-    return graphics::RoundDiv((s.stroked->ascent + s.stroked->descent) * graphics::kStrokeNumerator *
-                                  s.text_size,
-                              graphics::kStrokeDenominator);
+    return graphics::RoundDiv(
+        (s.stroked->ascent + s.stroked->descent) * graphics::kStrokeNumerator * s.text_size,
+        graphics::kStrokeDenominator);
 }
 
 bool active() { return graphics::Current().active; }

@@ -154,16 +154,18 @@ TEST_F(GraphicsTest, InitgraphFailuresLeaveTextModeAndHeap) {
         int driver_out = 0, result = 0;
         bool active = true;
         int32_t before = 0, after = 0;
-        Run([&] {
-            console::write_text("still here");
-            before = heap::memavail();
-            int driver = c.driver, mode = c.mode;
-            bgi::initgraph(driver, mode, "");
-            driver_out = driver;
-            result = bgi::graphresult();
-            active = bgi::active();
-            after = heap::memavail();
-        }, c.heap_size);
+        Run(
+            [&] {
+                console::write_text("still here");
+                before = heap::memavail();
+                int driver = c.driver, mode = c.mode;
+                bgi::initgraph(driver, mode, "");
+                driver_out = driver;
+                result = bgi::graphresult();
+                active = bgi::active();
+                after = heap::memavail();
+            },
+            c.heap_size);
         EXPECT_EQ(driver_out, c.expected);
         EXPECT_EQ(result, c.expected);
         EXPECT_FALSE(active);
@@ -299,18 +301,20 @@ TEST_F(GraphicsTest, FontFailuresFallBackToTheDefaultFontAtSize1) {
         int result = 0;
         int32_t before = 0, after = 0;
         std::string fallen_back, reference;
-        Run([&] {
-            EnterGraphics();
-            before = heap::memavail();
-            bgi::settextstyle(bgi::kSmallFont, bgi::kHorizontal, 7);
-            result = bgi::graphresult();
-            after = heap::memavail();
-            bgi::outtextxy(2, 2, "Status Bar, Id: 000");
-            fallen_back = Art(2, 2, 160, 8, 15);
-            bgi::settextstyle(bgi::kDefaultFont, bgi::kHorizontal, 1);
-            bgi::outtextxy(2, 100, "Status Bar, Id: 000");
-            reference = Art(2, 100, 160, 8, 15);
-        }, c.heap_size);
+        Run(
+            [&] {
+                EnterGraphics();
+                before = heap::memavail();
+                bgi::settextstyle(bgi::kSmallFont, bgi::kHorizontal, 7);
+                result = bgi::graphresult();
+                after = heap::memavail();
+                bgi::outtextxy(2, 2, "Status Bar, Id: 000");
+                fallen_back = Art(2, 2, 160, 8, 15);
+                bgi::settextstyle(bgi::kDefaultFont, bgi::kHorizontal, 1);
+                bgi::outtextxy(2, 100, "Status Bar, Id: 000");
+                reference = Art(2, 100, 160, 8, 15);
+            },
+            c.heap_size);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(after, before);
         EXPECT_EQ(fallen_back, reference);

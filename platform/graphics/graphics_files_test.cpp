@@ -45,20 +45,15 @@ TEST(GraphicsFiles, DamagedFilesAreRefused) {
     struct Case {
         const char* name;
         const std::vector<uint8_t>& original;
-        size_t at;     // byte changed, or the length cut to when `cut`
+        size_t at;  // byte changed, or the length cut to when `cut`
         bool cut;
     };
     const Case cases[] = {
-        {"driver: empty", driver, 0, true},
-        {"driver: cut short", driver, 40, true},
-        {"driver: magic", driver, 1, false},
-        {"driver: version", driver, 8, false},
-        {"driver: colour count", driver, 18, false},
-        {"font: cut in the header", font, 12, true},
-        {"font: cut in a glyph", font, 100, true},
-        {"font: magic", font, 0, false},
-        {"font: version", font, 9, false},
-        {"font: size field", font, 14, false},
+        {"driver: empty", driver, 0, true},          {"driver: cut short", driver, 40, true},
+        {"driver: magic", driver, 1, false},         {"driver: version", driver, 8, false},
+        {"driver: colour count", driver, 18, false}, {"font: cut in the header", font, 12, true},
+        {"font: cut in a glyph", font, 100, true},   {"font: magic", font, 0, false},
+        {"font: version", font, 9, false},           {"font: size field", font, 14, false},
         {"font: glyph count", font, 11, false},
     };
     for (const Case& c : cases) {

@@ -47,12 +47,14 @@ protected:
 
     int Run(std::function<void()> body, int32_t heap_size = 512 * 1024) {
         ProgramBody() = std::move(body);
-        return platform::RunProgram(backend_, [] { ProgramBody()(); }, platform::RunOptions{heap_size});
+        return platform::RunProgram(
+            backend_, [] { ProgramBody()(); }, platform::RunOptions{heap_size});
     }
     // The generated files, as the build left them.
     void RestoreFiles() {
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
-            std::filesystem::copy_file(std::filesystem::path(GRAPHICS_FILES_DIR) / name, dir_ / name,
+            std::filesystem::copy_file(std::filesystem::path(GRAPHICS_FILES_DIR) / name,
+                                       dir_ / name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }

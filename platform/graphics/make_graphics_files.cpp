@@ -99,8 +99,8 @@ graphics::StrokedFont MakeFont(const std::vector<RawGlyph>& raw) {
                 pen_down = false;
                 continue;
             }
-            glyph.points.push_back({static_cast<int8_t>(x - g.left),
-                                    static_cast<int8_t>(y - baseline), pen_down});
+            glyph.points.push_back(
+                {static_cast<int8_t>(x - g.left), static_cast<int8_t>(y - baseline), pen_down});
             pen_down = true;
             top = std::min(top, y - baseline);
             bottom = std::max(bottom, y - baseline);
@@ -114,7 +114,8 @@ graphics::StrokedFont MakeFont(const std::vector<RawGlyph>& raw) {
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -45,7 +45,8 @@ TEST_F(GraphicsTest, PointerVisibilityFollowsTheDriversCounter) {
         SCOPED_TRACE(c.name);
         Run([&] {
             EnterGraphics();
-            for (const char* p = c.calls; *p != '\0'; ++p) *p == 's' ? mouse::show() : mouse::hide();
+            for (const char* p = c.calls; *p != '\0'; ++p)
+                *p == 's' ? mouse::show() : mouse::hide();
             Read();  // the display is told at the next read
         });
         EXPECT_EQ(display_.pointer_visible(), c.visible);

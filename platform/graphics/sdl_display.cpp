@@ -52,31 +52,35 @@ struct SpecialKey {
     uint16_t word;
 };
 constexpr SpecialKey kSpecialKeys[] = {
-    {SDLK_RETURN, keys::kEnter},             // Enter
-    {SDLK_KP_ENTER, keys::kEnter},           // keypad Enter
-    {SDLK_ESCAPE, keys::kEsc},               // Esc
-    {SDLK_BACKSPACE, keys::kBackspace},      // Backspace
-    {SDLK_TAB, keys::kTab},                  // Tab
-    {SDLK_UP, keys::kUp},                    // cursor up
-    {SDLK_DOWN, keys::kDown},                // cursor down
-    {SDLK_LEFT, keys::kLeft},                // cursor left
-    {SDLK_RIGHT, keys::kRight},              // cursor right
-    {SDLK_HOME, keys::Word(0x47, 0)},        // Home
-    {SDLK_END, keys::Word(0x4F, 0)},         // End
-    {SDLK_PAGEUP, keys::Word(0x49, 0)},      // Page Up
-    {SDLK_PAGEDOWN, keys::Word(0x51, 0)},    // Page Down
-    {SDLK_INSERT, keys::Word(0x52, 0)},      // Insert
-    {SDLK_DELETE, keys::Word(0x53, 0)},      // Delete
-    {SDLK_F11, keys::Word(0x85, 0)},         // F11
-    {SDLK_F12, keys::Word(0x86, 0)},         // F12
+    {SDLK_RETURN, keys::kEnter},           // Enter
+    {SDLK_KP_ENTER, keys::kEnter},         // keypad Enter
+    {SDLK_ESCAPE, keys::kEsc},             // Esc
+    {SDLK_BACKSPACE, keys::kBackspace},    // Backspace
+    {SDLK_TAB, keys::kTab},                // Tab
+    {SDLK_UP, keys::kUp},                  // cursor up
+    {SDLK_DOWN, keys::kDown},              // cursor down
+    {SDLK_LEFT, keys::kLeft},              // cursor left
+    {SDLK_RIGHT, keys::kRight},            // cursor right
+    {SDLK_HOME, keys::Word(0x47, 0)},      // Home
+    {SDLK_END, keys::Word(0x4F, 0)},       // End
+    {SDLK_PAGEUP, keys::Word(0x49, 0)},    // Page Up
+    {SDLK_PAGEDOWN, keys::Word(0x51, 0)},  // Page Down
+    {SDLK_INSERT, keys::Word(0x52, 0)},    // Insert
+    {SDLK_DELETE, keys::Word(0x53, 0)},    // Delete
+    {SDLK_F11, keys::Word(0x85, 0)},       // F11
+    {SDLK_F12, keys::Word(0x86, 0)},       // F12
 };
 
 uint8_t ButtonBit(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -273,7 +277,8 @@ void SdlDisplay::Handle(const SDL_Event& e) {
         case SDL_TEXTINPUT:
             for (char32_t c : CodePoints(e.text.text)) {
                 int code = console::FromUnicode(c);
-                if (code > 0) keys_.push_back({keys::ForCharacter(static_cast<uint8_t>(code)), false});
+                if (code > 0)
+                    keys_.push_back({keys::ForCharacter(static_cast<uint8_t>(code)), false});
             }
             break;
         case SDL_KEYDOWN:
@@ -329,7 +334,8 @@ void SdlDisplay::Render() {
         lut[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
     }
     auto row = [&](int y) {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                           static_cast<ptrdiff_t>(y) * pitch);
     };
     for (int y = 0; y < kHeight; ++y) {
         uint32_t* out = row(y);

@@ -71,7 +71,7 @@ TEST_F(SdlDisplayTest, KeysTypedIntoTheWindowBecomeKeyWords) {
         {"a letter", Text("a"), {keys::ForCharacter('a')}},
         {"two characters at once", Text("A1"), {keys::ForCharacter('A'), keys::ForCharacter('1')}},
         {"a code page 437 letter", Text("\xc3\xa9"), {keys::ForCharacter(0x82)}},  // e acute
-        {"no code page 437 form", Text("\xe2\x82\xac"), {}},                        // euro sign
+        {"no code page 437 form", Text("\xe2\x82\xac"), {}},                       // euro sign
         {"Enter", KeyDown(SDLK_RETURN), {keys::kEnter}},
         {"Esc", KeyDown(SDLK_ESCAPE), {keys::kEsc}},
         {"F1", KeyDown(SDLK_F1), {keys::kF1}},
@@ -133,7 +133,7 @@ TEST(SdlDisplay, WindowScaleIsTheLargestWholeMultipleThatFits) {
     struct Case {
         int width, height, scale;
     };
-    const Case cases[] = {{640, 480, 1}, {800, 600, 1}, {1280, 1024, 2}, {1920, 1080, 2},
+    const Case cases[] = {{640, 480, 1},   {800, 600, 1},   {1280, 1024, 2}, {1920, 1080, 2},
                           {2560, 1440, 2}, {3840, 2160, 4}, {320, 200, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
