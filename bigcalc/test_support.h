@@ -1,0 +1,110 @@
+// Helpers for the calculators' tests: a scratch working directory, file
+// bytes, the expected result file, and exact results from GMP.
+#pragma once
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/console_model.h"
+
+namespace bigcalc::testing {
+
+// Each test runs in a fresh directory of its own, where the result files go.
+class InScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/calc-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path previous_, dir_;
+};
+
+inline std::optional<std::string> FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+inline std::string MpzText(mpz_t value) {
+    char* text = mpz_get_str(nullptr, 10, value);
+    std::string result(text);
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(text, result.size() + 1);
+    return result;
+}
+
+inline std::string ExactPower(unsigned long base, unsigned long exponent) {
+    mpz_t v;
+    mpz_init(v);
+    mpz_ui_pow_ui(v, base, exponent);
+    std::string text = MpzText(v);
+    mpz_clear(v);
+    return text;
+}
+
+inline std::string ExactFactorial(unsigned long n) {
+    mpz_t v;
+    mpz_init(v);
+    mpz_fac_ui(v, n);
+    std::string text = MpzText(v);
+    mpz_clear(v);
+    return text;
+}
+
+// The result file as it must be: four header lines, then the digits 80 to a
+// line, CR LF after every full line only.
+inline std::string ResultFile(const std::string& title, const std::string& operation,
+                              const std::string& digits) {
+    std::string file = title + "\r\n";
+    file += "Dzialanie           : " + operation + "\r\n";
+    file += "Ilosc cyfr w wyniku : " + std::to_string(digits.size()) + "\r\n";
+    file += "Wynik               :\r\n";
+    for (size_t i = 0; i < digits.size(); i += 80) {
+        file += digits.substr(i, 80);
+        if (i + 80 <= digits.size()) file += "\r\n";
+    }
+    return file;
+}
+
+// Rows from..to, one per line, trailing blanks cut.
+inline std::string Rows(const console::Model& screen, int from, int to) {
+    std::string text;
+    for (int row = from; row <= to; ++row) text += screen.RowText(row) + "\n";
+    return text;
+}
+
+struct Cursor {
+    int column, row;
+    bool operator==(const Cursor&) const = default;
+};
+inline Cursor CursorOf(const console::Model& screen) { return {screen.CursorColumn(), screen.CursorRow()}; }
+inline std::ostream& operator<<(std::ostream& out, const Cursor& c) {
+    return out << "(column " << c.column << ", row " << c.row << ")";
+}
+
+}  // namespace bigcalc::testing
