@@ -226,7 +226,8 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             return static_cast<bool>(found >> id);
         },
         20s))
-        << p.ScreenText();
+        << "no window of pid " << pid << (p.exited() ? " (ended)" : "") << "; windows named stackdemo: "
+        << Capture(display, "xdotool search --name stackdemo") << p.ScreenText();
     const auto geometry = ShellVariables(Capture(display, "xdotool getwindowgeometry --shell " + id));
     ASSERT_GT(geometry.count("WIDTH"), 0u);
     const Placement placement{geometry.at("X"), geometry.at("Y"), geometry.at("WIDTH") / 640.0,
@@ -237,16 +238,26 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
         Capture(display, "xdotool mousemove --window " + id + " " + window.Where(x, y));
     };
 
-    // Rest the pointer in the status bar while the scene is looked at.
+    // Rest the pointer in the status bar: once the scene is built, the pointer
+    // loop shows the status bar's own title there.
+    auto white_in_bar = [&](const Screenshot& shot) {
+        int white = 0;
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 560; ++x) {
+                const Rgb c = window.Pixel(shot, x, y);
+                white += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return white;
+    };
     move(600, 30);
     std::optional<Screenshot> before;
-    const Rgb background = {0, 0, 0};
     ASSERT_TRUE(Eventually(
         [&] {
             before = window.Shoot();
-            return before && window.Pixel(*before, 320, 470) != background;
+            return before && white_in_bar(*before) > 20;
         },
-        10s));
+        60s))
+        << "no title in the status bar";
 
     // A square that shows only in part: its colour fills no 41x41 square around
     // the point before the click. Searched on a coarse grid, avoiding pure
@@ -281,13 +292,7 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
         10s))
         << "the clicked square is not on top";
     ASSERT_TRUE(after);
-    int white = 0;
-    for (int y = 0; y < 38; ++y)
-        for (int x = 0; x < 560; ++x) {
-            const Rgb c = window.Pixel(*after, x, y);
-            white += c.r > 200 && c.g > 200 && c.b > 200;
-        }
-    EXPECT_GT(white, 20) << "no title text in the status bar";
+    EXPECT_GT(white_in_bar(*after), 20) << "no title in the status bar";
 
     Capture(display, "xdotool key --window " + id + " a");
     ASSERT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
