@@ -75,16 +75,25 @@ class Program:
     def shown(self):
         return squeeze(self.output)
 
-    def expect(self, text, seconds=WAIT):
-        """Waits until `text` (blanks ignored) has been shown."""
+    def expect(self, text, after="", seconds=WAIT):
+        """Waits until `text` (blanks ignored) has been shown, after the last
+        `after` when one is given."""
         wanted = re.sub(r"\s+", "", text)
+        marker = re.sub(r"\s+", "", after)
+
+        def seen():
+            shown = self.shown()
+            if marker:
+                shown = shown.rsplit(marker, 1)[-1] if marker in shown else ""
+            return wanted in shown
+
         end = time.monotonic() + seconds
-        while wanted not in self.shown():
+        while not seen():
             if time.monotonic() > end or self.poll() is not None:
                 self.pump(0.2)
-                if wanted in self.shown():
+                if seen():
                     return
-                fail(f"{self.argv[0]}: {text!r} not shown", self)
+                fail(f"{self.argv[0]}: {text!r} not shown" + (f" after {after!r}" if after else ""), self)
             self.pump(0.1)
 
     def send(self, data):
@@ -151,9 +160,8 @@ def calculators(work):
     talumo.send(b"2\r")
     talumo.expect("Podaj wykladnik potegi :")
     talumo.send(b"10\r")
-    talumo.expect("[ TALUMO.TXT ]")
-    talumo.expect("100.00%")
-    talumo.pump(0.5)
+    # The listing is shown when the program waits for the key that ends it.
+    talumo.expect("1024", after="[ TALUMO.TXT ]")
     talumo.send(b" ")
     talumo.expect("Wynik w pliku TALUMO.TXT.")
     check_exit(talumo, 0)
@@ -165,9 +173,8 @@ def calculators(work):
     kevrid = start(["kevrid"], work)
     kevrid.expect("Podaj argument :")
     kevrid.send(b"10\r")
-    kevrid.expect("[ KEVRID.TXT ]")
-    kevrid.expect("100.00%")
-    kevrid.pump(0.5)
+    # The listing is shown when the program waits for the key that ends it.
+    kevrid.expect("3628800", after="[ KEVRID.TXT ]")
     kevrid.send(b" ")
     kevrid.expect("Wynik w pliku KEVRID.TXT.")
     check_exit(kevrid, 0)
@@ -190,6 +197,11 @@ def vortell(work):
 
 
 def manuals():
+    excluded = subprocess.run(["sh", "-c", "cat /etc/dpkg/dpkg.cfg.d/* 2>/dev/null"],
+                              capture_output=True, text=True).stdout
+    if re.search(r"^path-exclude=?\s*/usr/share/man", excluded, re.M):
+        print("skipped: dpkg on this machine is set to leave out /usr/share/man")
+        return
     for name in ["talumo", "kevrid", "vortell", "stackdemo"]:
         found = subprocess.run(["man", "-w", name], capture_output=True, text=True, timeout=WAIT)
         if found.returncode != 0 or "/man6/" not in found.stdout:
