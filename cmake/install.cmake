@@ -82,7 +82,6 @@ beside its one-way code; stackdemo is a stack of coloured windows driven
 by the mouse in a 640x480 window, with a heap report at the end.
 The console programs need a terminal of at least 80 columns and 25 rows;
 their dialogues are in Polish without diacritics.]])
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -91,4 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Man pages are written in roff for man-db, the reader Debian ships.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
+# A source package (cpack --config CPackSourceConfig.cmake) leaves out the
+# repository and every build directory.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "\\.swp$")
 include(CPack)
