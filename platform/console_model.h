@@ -29,6 +29,8 @@ public:
     // Writes one code at the cursor; 7, 8, 10, 13 act as controls. Returns true
     // for a bell (7), which the console turns into a beep.
     bool Put(uint8_t code);
+    // Writes every code of the text as Put does; returns the number of bells.
+    int PutText(std::string_view text);
 
     int WhereX() const;  // window-relative
     int WhereY() const;

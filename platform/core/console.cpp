@@ -21,9 +21,7 @@ void Bell(Context& c) {
 }
 
 inline void PutBytes(Context& c, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (c.model.Put(static_cast<uint8_t>(text[i]))) Bell(c);
-    }
+    for (int bells = c.model.PutText(std::string_view(text, length)); bells > 0; --bells) Bell(c);
 }
 
 // The end of every write statement: the break check, then presentation at its pace.
@@ -31,21 +29,19 @@ inline void EndWrite(Context& c) {
     c.dirty = true;
     c.output_since_poll = true;
     if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
-    platform::core::MaybePresent(c);
+    platform::core::MaybePresentAfterWrite(c);
 }
 
-size_t FormatInt(int32_t value, char* out) {
-    char digits[12];
-    int count = 0;
+// Decimal text at the end of out[0..12): returns where it starts.
+char* FormatInt(int32_t value, char* end) {
+    char* p = end;
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    size_t length = 0;
-    if (value < 0) out[length++] = '-';
-    while (count > 0) out[length++] = digits[--count];
-    return length;
+    if (value < 0) *--p = '-';
+    return p;
 }
 
 // Echo of the number line: one character, or the last one taken back.
@@ -162,7 +158,8 @@ void write_char(uint8_t code) {
 void write_int(int32_t value) {
     Context& c = Ctx();
     char text[12];
-    PutBytes(c, text, FormatInt(value, text));
+    char* start = FormatInt(value, text + sizeof text);
+    PutBytes(c, start, static_cast<size_t>(text + sizeof text - start));
     EndWrite(c);
 }
 

@@ -60,6 +60,41 @@ bool Model::Put(uint8_t code) {
     return false;
 }
 
+namespace {
+// Codes 7, 8, 10 and 13.
+constexpr bool IsControl(uint8_t code) { return code < 14 && (0x2580 >> code & 1) != 0; }
+}  // namespace
+
+int Model::PutText(std::string_view text) {
+    int bells = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (IsControl(*p)) {
+            bells += Put(*p++) ? 1 : 0;
+            continue;
+        }
+        // A run of glyphs up to the window's right edge, found before any
+        // cell is stored (the cells are bytes, so stores may alias the text).
+        const int column = cursor_column_;
+        const size_t room = static_cast<size_t>(x2_ - column + 1);
+        const size_t limit = std::min(room, static_cast<size_t>(end - p));
+        size_t run = 1;
+        while (run < limit && !IsControl(p[run])) ++run;
+        Cell* cell = &cells_[(cursor_row_ - 1) * kColumns + column - 1];
+        const uint8_t attr = attr_;
+        for (size_t i = 0; i < run; ++i) cell[i] = Cell{p[i], attr};
+        p += run;
+        if (run == room) {
+            cursor_column_ = x1_;
+            NewLine();
+        } else {
+            cursor_column_ = column + static_cast<int>(run);
+        }
+    }
+    return bells;
+}
+
 // Down one row; from the window's last row the window scrolls up instead.
 void Model::NewLine() {
     if (cursor_row_ < y2_) {

@@ -46,6 +46,7 @@ struct Context {
     bool output_since_poll = false;  // output since the last keypressed
     bool console_closed = false;   // standard output written; no more presents
     int64_t last_present_ns = 0;
+    uint32_t writes = 0;           // write statements, for looking at the clock now and then
 };
 
 extern Context* g_context;
@@ -61,6 +62,11 @@ void PresentNow(Context& c);
 // Presents when the model changed and the last present is long enough ago.
 inline void MaybePresent(Context& c) {
     if (c.dirty && CoarseNowNs() - c.last_present_ns >= kPresentIntervalNs) PresentNow(c);
+}
+// After a write statement: the clock is looked at only every few writes,
+// as the calculators write after every step.
+inline void MaybePresentAfterWrite(Context& c) {
+    if ((++c.writes & 31) == 0) MaybePresent(c);
 }
 inline void PresentIfDirty(Context& c) {
     if (c.dirty || !c.presented) PresentNow(c);

@@ -15,7 +15,7 @@ bool keypressed() {
     // program idles and may wait briefly for input.
     if (c.output_since_poll) {
         c.output_since_poll = false;
-        platform::core::MaybePresent(c);
+        platform::core::MaybePresentAfterWrite(c);
         platform::core::Poll(c, std::chrono::milliseconds{0});
     } else {
         platform::core::PresentIfDirty(c);

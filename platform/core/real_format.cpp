@@ -92,57 +92,76 @@ void LeadingDigits(double a, uint64_t& digits, int& exponent) {
     exponent = std::atoi(std::strchr(text, 'e') + 1) + 1;
 }
 
+// x = floor(a * 10^(d+1)) when that is exact with one 128-bit product and
+// below 10^12 (so at most 11 digits reach the last decimal shown).
+inline bool FastScaled(double a, int d, uint64_t& x) {
+    if (d > 17) return false;
+    uint64_t bits = std::bit_cast<uint64_t>(a);
+    int biased = static_cast<int>(bits >> 52);
+    if (biased == 0 || biased >= 1075) return false;  // subnormal, or a >= 2^52
+    int shift = 1075 - biased;
+    if (shift >= 128) return false;
+    uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    u128 scaled = (u128{m} * kPow10[d + 1]) >> shift;
+    if (scaled >= kHigh12) return false;
+    x = static_cast<uint64_t>(scaled);
+    return true;
+}
+
 }  // namespace
 
 size_t FormatReal(double value, int width, int decimals, char* out) {
     width = std::clamp(width, 0, kMaxRealWidth);
-    int d = std::clamp(decimals, 0, kMaxRealDecimals);
-    bool negative = std::signbit(value) && value != 0;
-    double a = std::fabs(value);
+    const int d = std::clamp(decimals, 0, kMaxRealDecimals);
+    const bool negative = std::signbit(value) && value != 0;
+    const double a = std::fabs(value);
 
-    char body[kRealTextCapacity];
-    size_t len = 0;
-    if (negative) body[len++] = '-';
-    if (!std::isfinite(a)) {
+    // The shown value as an integer count of 10^-d: `kept` digits, then zeros.
+    uint64_t kept = 0;
+    int zeros = 0;
+    uint64_t x;
+    if (a != 0 && FastScaled(a, d, x)) {
+        // Fewer than 12 digits up to the last decimal shown: the cut at 12
+        // digits cannot matter, and x = a * 10^(d+1) cut off decides it all.
+        kept = (x + 5) / 10;
+    } else if (!std::isfinite(a)) {
         const char* word = std::isnan(a) ? "NAN" : "INF";
-        std::memcpy(body + len, word, 3);
-        len += 3;
-    } else {
-        // The shown value as an integer count of 10^-d: `kept` digits, then zeros.
-        uint64_t kept = 0;
-        int zeros = 0;
-        if (a != 0) {
-            uint64_t n;
-            int exponent;
-            LeadingDigits(a, n, exponent);
-            int k = std::min(11, exponent + d);
-            if (k >= 0) {
-                kept = n / kPow10[12 - k];
-                if (n / kPow10[11 - k] % 10 >= 5) ++kept;
-                zeros = exponent + d - k;
-            }
-        }
-        char digits[24];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + kept % 10);
-            kept /= 10;
-        } while (kept != 0);
-        std::reverse(digits, digits + count);
-        if (digits[0] == '0') zeros = 0;  // zero stays one digit
-        int total = count + zeros;
-        // At least one digit before the point.
-        int lead = std::max(0, d + 1 - total);
-        int all = lead + total;  // digits in all, the last d after the point
-        for (int i = 0; i < all; ++i) {
-            if (i == all - d) body[len++] = '.';
-            int j = i - lead;
-            body[len++] = j < 0 ? '0' : j < count ? digits[j] : '0';
+        size_t len = negative ? 4 : 3;
+        size_t pad = width > static_cast<int>(len) ? static_cast<size_t>(width) - len : 0;
+        std::memset(out, ' ', pad);
+        if (negative) out[pad] = '-';
+        std::memcpy(out + pad + (negative ? 1 : 0), word, 3);
+        return pad + len;
+    } else if (a != 0) {
+        uint64_t n;
+        int exponent;
+        LeadingDigits(a, n, exponent);
+        int k = std::min(11, exponent + d);
+        if (k >= 0) {
+            kept = n / kPow10[12 - k];
+            if (n / kPow10[11 - k] % 10 >= 5) ++kept;
+            zeros = kept != 0 ? exponent + d - k : 0;
         }
     }
-    size_t pad = width > static_cast<int>(len) ? static_cast<size_t>(width) - len : 0;
+    int count = 1;
+    while (count < 19 && kept >= kPow10[count]) ++count;
+
+    // Digits, then `zeros` zeros, with zeros in front so that one precedes the point.
+    const int total = std::max(count + zeros, d + 1);
+    const size_t len = (negative ? 1u : 0u) + static_cast<size_t>(total) + (d > 0 ? 1u : 0u);
+    const size_t pad = width > static_cast<int>(len) ? static_cast<size_t>(width) - len : 0;
     std::memset(out, ' ', pad);
-    std::memcpy(out + pad, body, len);
+    char* p = out + pad + len;  // filled from the right
+    for (int i = 0; i < total; ++i) {
+        if (i == d && d > 0) *--p = '.';
+        if (i < zeros || i >= zeros + count) {
+            *--p = '0';
+        } else {
+            *--p = static_cast<char>('0' + kept % 10);
+            kept /= 10;
+        }
+    }
+    if (negative) *--p = '-';
     return pad + len;
 }
 

@@ -1,0 +1,97 @@
+// What a calculator step costs beyond its arithmetic: the progress text, the
+// digit count and the keyboard poll, on a backend that does nothing.
+#include <benchmark/benchmark.h>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/core/real_format.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+
+namespace {
+
+class NullBackend : public platform::Backend {
+public:
+    void Present(const console::Model&) override {}
+    void PollInput(platform::KeyBuffer&, std::chrono::milliseconds) override {}
+    void Tone(int) override {}
+    void Delay(int) override {}
+    daytime::TimeOfDay Now() override { return {}; }
+    void WriteStandardOutput(std::string_view) override {}
+};
+
+benchmark::State* g_state;
+void (*g_body)(benchmark::State&);
+
+void RunInProgram(benchmark::State& state, void (*body)(benchmark::State&)) {
+    NullBackend backend;
+    g_state = &state;
+    g_body = body;
+    platform::RunProgram(backend, [] { g_body(*g_state); });
+}
+
+void BM_CalculatorStep(benchmark::State& state) {
+    RunInProgram(state, [](benchmark::State& s) {
+        const int target = 100000;
+        int step = 0;
+        for (auto _ : s) {
+            step = step % target + 1;
+            console::gotoxy(23, 2);
+            console::write_real(static_cast<double>(step) / target * 100, 3, 2);
+            console::write_char('%');
+            console::gotoxy(23, 3);
+            console::write_int(step / 3 + 1);
+            benchmark::DoNotOptimize(keyboard::keypressed());
+        }
+    });
+}
+BENCHMARK(BM_CalculatorStep);
+
+void BM_WriteReal(benchmark::State& state) {
+    RunInProgram(state, [](benchmark::State& s) {
+        double p = 0.001;
+        for (auto _ : s) {
+            console::gotoxy(23, 2);
+            console::write_real(p, 3, 2);
+            p += 0.001;
+            if (p > 100) p = 0.001;
+        }
+    });
+}
+BENCHMARK(BM_WriteReal);
+
+void BM_FormatReal(benchmark::State& state) {
+    char text[console::kRealTextCapacity];
+    double p = 0.001;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(console::FormatReal(p, 3, 2, text));
+        p += 0.001;
+        if (p > 100) p = 0.001;
+    }
+}
+BENCHMARK(BM_FormatReal);
+
+void BM_WriteText(benchmark::State& state) {
+    RunInProgram(state, [](benchmark::State& s) {
+        for (auto _ : s) {
+            console::gotoxy(23, 3);
+            console::write_text("12345");
+        }
+    });
+}
+BENCHMARK(BM_WriteText);
+
+void BM_KeypressedAfterOutput(benchmark::State& state) {
+    RunInProgram(state, [](benchmark::State& s) {
+        for (auto _ : s) {
+            console::gotoxy(1, 1);
+            console::write_char('.');
+            benchmark::DoNotOptimize(keyboard::keypressed());
+        }
+    });
+}
+BENCHMARK(BM_KeypressedAfterOutput);
+
+}  // namespace
+
+BENCHMARK_MAIN();
