@@ -1,0 +1,35 @@
+// The real kevrid in a pseudo-terminal, read back through libvterm.
+#include "bigcalc/test_support.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using bigcalc::testing::ExactFactorial;
+using bigcalc::testing::FileBytes;
+using bigcalc::testing::ResultFile;
+
+const std::string kTitle = "KEVRID v1.1 - (c) Pracownia Obliczen 2026";
+
+class KevridInTerminal : public bigcalc::testing::InScratchDirectory {};
+
+TEST_F(KevridInTerminal, RefusalThenTheLargestFactorial) {
+    e2e::PtyProcess p({.path = e2e::BinaryPath("kevrid"), .cwd = dir().string()});
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj argument :", e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1), kTitle + ".");
+    EXPECT_EQ(p.RowText(2), "Argument musi byc liczba naturalna, dodatnia!");
+    p.Send("4640\r");
+    ASSERT_TRUE(p.WaitForRow(4, "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!", e2e::kDefaultWait))
+        << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(5, "Podaj argument :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("4639\r");
+    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14997", e2e::kDefaultWait)) << p.ScreenText();
+    const std::string digits = ExactFactorial(4639);
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(4), "═════════════════════════════════[ KEVRID.TXT ]═════════════════════════════════");
+    p.Send("\r");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
+    EXPECT_EQ(p.RowText(3), "Wynik w pliku KEVRID.TXT.");
+    EXPECT_EQ(FileBytes("KEVRID.TXT"), ResultFile(kTitle, "4639!", digits));
+}
+
+}  // namespace

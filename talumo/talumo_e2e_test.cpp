@@ -1,0 +1,101 @@
+// The real talumo in a pseudo-terminal, read back through libvterm.
+#include <signal.h>
+
+#include "bigcalc/test_support.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using bigcalc::testing::ExactPower;
+using bigcalc::testing::FileBytes;
+using bigcalc::testing::ResultFile;
+using bigcalc::testing::WriteFileBytes;
+
+const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
+
+class TalumoInTerminal : public bigcalc::testing::InScratchDirectory {
+protected:
+    e2e::PtyProcess Start() { return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"), .cwd = dir().string()}); }
+};
+
+TEST_F(TalumoInTerminal, CompleteRun) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1), kTitle + ".");
+    EXPECT_EQ(p.RowText(2), "Argumenty musza byc liczbami naturalnymi, dodatnimi!");
+    p.Send("2\r");
+    ASSERT_TRUE(p.WaitForRow(4, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("100\r");
+    ASSERT_TRUE(p.WaitForRow(5, ExactPower(2, 100), e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(1), "Dzialanie           : 2^100            " + kTitle);
+    EXPECT_EQ(p.RowText(2), "Obliczam            : 100.00%");
+    EXPECT_EQ(p.RowText(3), "Ilosc cyfr w wyniku : 31");
+    EXPECT_EQ(p.RowText(4), "═════════════════════════════════[ TALUMO.TXT ]═════════════════════════════════");
+    p.Send("x");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
+    EXPECT_EQ(p.RowText(2), kTitle + ".");
+    EXPECT_EQ(p.RowText(3), "Wynik w pliku TALUMO.TXT.");
+    EXPECT_EQ(FileBytes("TALUMO.TXT"), ResultFile(kTitle, "2^100", ExactPower(2, 100)));
+}
+
+TEST_F(TalumoInTerminal, RefusalsAndTheStoresBound) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("-1\r");
+    ASSERT_TRUE(p.WaitForRow(4, "Podstawa musi byc liczba od 0 do 1000000!", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(5, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("2\r49814\r");
+    ASSERT_TRUE(p.WaitForRow(7, "Za duzy wynik dla pamieci 15000 cyfr!", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(8, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("49813\r");
+    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14996", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(2, "Obliczam            : 100.00%", e2e::kDefaultWait)) << p.ScreenText();
+    const std::string digits = ExactPower(2, 49813);
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("\x1bOP");  // F1
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
+    EXPECT_EQ(p.RowText(3), "Wynik w pliku TALUMO.TXT.");
+    EXPECT_EQ(FileBytes("TALUMO.TXT"), ResultFile(kTitle, "2^49813", digits));
+}
+
+TEST_F(TalumoInTerminal, AKeystrokeInterruptsAndCtrlCEnds) {
+    struct Case {
+        const char* name;
+        const char* key;
+        int code;
+        int row;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"keystroke", "x", 0, 2, "Operacja przerwana!"},
+        {"Ctrl-C", "\x03", 255, 3, "Ilosc cyfr w wyniku : 1^C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes("TALUMO.TXT", "earlier");
+        auto p = Start();
+        ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+        p.Send("1\r100000000\r");
+        ASSERT_TRUE(p.WaitUntil([&] { return p.RowText(2).find('%') != std::string::npos; }, e2e::kDefaultWait))
+            << p.ScreenText();
+        p.Send(c.key);
+        EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), c.code);
+        if (c.code == 255) {
+            EXPECT_EQ(p.RowText(c.row).substr(0, 22), "Ilosc cyfr w wyniku : ");
+            EXPECT_NE(p.RowText(c.row).find("^C"), std::string::npos) << p.ScreenText();
+        } else {
+            EXPECT_EQ(p.RowText(c.row), c.shown) << p.ScreenText();
+        }
+        EXPECT_EQ(FileBytes("TALUMO.TXT"), "earlier");
+    }
+}
+
+TEST_F(TalumoInTerminal, NotANumberIsRuntimeError106) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("12a\r");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 106);
+    EXPECT_NE(p.Output().find("Runtime error 106 at "), std::string::npos);
+}
+
+}  // namespace
