@@ -50,6 +50,7 @@ std::string Encode(const Model& shown, const Model& wanted) {
 }
 
 std::string FrameEncoder::Next(const Model& wanted) {
+    if (valid_ && wanted == shown_) return {};
     std::string out;
     if (!valid_) {
         // Default attributes, cursor home, screen cleared: the terminal now shows a blank screen.
@@ -61,6 +62,13 @@ std::string FrameEncoder::Next(const Model& wanted) {
     }
     shown_ = wanted;
     return out;
+}
+
+std::string FrameEncoder::Redraw() {
+    if (!valid_) return {};
+    Invalidate();
+    const Model last = shown_;
+    return Next(last);
 }
 
 }  // namespace term

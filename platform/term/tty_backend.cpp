@@ -24,13 +24,14 @@ namespace {
 // terminal is taken over at a time.
 int g_restore_fd = -1;
 termios g_saved_modes;
+termios g_raw_modes;
 volatile sig_atomic_t g_modes_changed = 0;
 volatile sig_atomic_t g_break = 0;    // SIGINT from outside
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 struct sigaction g_old_ending[std::size(kEndingSignals)];
-struct sigaction g_old_int, g_old_winch;
+struct sigaction g_old_int, g_old_winch, g_old_tstp;
 
 // Async-signal-safe; does nothing once done.
 void RestoreModes(int when) {
@@ -55,6 +56,31 @@ void OnEndingSignal(int signal) {
 void OnInterrupt(int) { g_break = 1; }
 void OnResize(int) { g_resized = 1; }
 
+// Stopped from outside (Ctrl-Z is a key here): the terminal as it was while
+// stopped; raw again, and the screen drawn again, once continued.
+void OnStop(int) {
+    int saved_errno = errno;
+    bool was_raw = g_modes_changed;
+    RestoreModes(TCSANOW);
+    struct sigaction plain{}, ours{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGTSTP, &plain, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+    if (was_raw) {
+        while (tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes) != 0 && errno == EINTR) {
+        }
+        g_modes_changed = 1;
+        g_resized = 1;
+    }
+    errno = saved_errno;
+}
+
 void InstallHandlers() {
     struct sigaction action{};
     sigemptyset(&action.sa_mask);
@@ -65,9 +91,12 @@ void InstallHandlers() {
     sigaction(SIGINT, &action, &g_old_int);
     action.sa_handler = OnResize;
     sigaction(SIGWINCH, &action, &g_old_winch);
+    action.sa_handler = OnStop;
+    sigaction(SIGTSTP, &action, &g_old_tstp);
 }
 
 void RemoveHandlers() {
+    sigaction(SIGTSTP, &g_old_tstp, nullptr);
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     sigaction(SIGINT, &g_old_int, nullptr);
     for (size_t i = std::size(kEndingSignals); i-- > 0;) sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
@@ -123,9 +152,9 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     InstallHandlers();
     static bool exit_hook = (std::atexit(RestoreAtExit), true);
     (void)exit_hook;
-    termios raw = RawModes(saved);
+    g_raw_modes = RawModes(saved);
     g_modes_changed = 1;
-    if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
+    if (tcsetattr(in_fd, TCSANOW, &g_raw_modes) != 0) {
         int e = errno;
         RestoreModes(TCSANOW);
         RemoveHandlers();
@@ -212,6 +241,11 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
 }
 
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (g_resized) {
+        // Resized or continued: the screen drawn again now, not at the next output.
+        g_resized = 0;
+        WriteAll(encoder_.Redraw());
+    }
     if (wait.count() <= 0) {
         // Called in busy loops: look at the terminal at most once per clock tick.
         int64_t tick = CoarseMs();

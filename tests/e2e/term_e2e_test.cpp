@@ -35,8 +35,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {},
-                         const char* script = kScript) const {
+    e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {}, const char* script = kScript) const {
         return {.path = "/bin/sh",
                 .args = {"-c", script, "sh", e2e::BinaryPath("term_probe"), mode},
                 .cwd = dir_,
@@ -137,6 +136,24 @@ TEST_F(TermProbe, SignalsRestoreTheTerminal) {
         EXPECT_TRUE(p.WaitForText("PROMPT " + std::to_string(128 + signal), kDefaultWait)) << p.ScreenText();
         ExpectModesRestored();
     }
+}
+
+TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
+    // With job control, as at an interactive shell: the stopped probe gives the
+    // terminal back, and `fg` continues it.
+    e2e::PtyProcess p(Wrapped("keys", {},
+                              "stty -g > before; set -m; \"$1\" \"$2\"; stty -g > stopped; fg; code=$?;"
+                              " stty -g > after; printf 'PROMPT %s' $code; exit $code"));
+    pid_t pid = WaitForKeysMode(p);
+    size_t before = p.BytesReceived();
+    kill(pid, SIGTSTP);
+    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; }, kDefaultWait))
+        << "not drawn again after fg";
+    EXPECT_EQ(Read("stopped"), Read("before"));
+    p.Send("q");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "key 1071");
+    ExpectModesRestored();
 }
 
 TEST_F(TermProbe, RuntimeErrorLineWhereTheCursorWas) {
