@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -107,6 +108,24 @@ std::vector<char32_t> CodePoints(const char* text) {
     return out;
 }
 
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// A window needs an X11 or Wayland session, unless a video driver is asked for
+// by name (SDL_VIDEODRIVER, as the tests ask for the dummy one).
+bool SessionAvailable() {
+    return Set("SDL_VIDEODRIVER") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+// SDL falls back to drivers that show nothing; those only when asked for.
+bool DriverWanted(const char* driver) {
+    if (driver == nullptr) return false;
+    bool shows_nothing = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return !shows_nothing || Set("SDL_VIDEODRIVER");
+}
+
 class SdlDisplay : public platform::Display, public SdlDisplayStats {
 public:
     ~SdlDisplay() override { Close(); }
@@ -151,8 +170,12 @@ bool SdlDisplay::Open() {
     if (window_ != nullptr) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!SessionAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_started_ = true;
+    if (!DriverWanted(SDL_GetCurrentVideoDriver())) {
+        Close();
+        return false;
+    }
     SDL_Rect usable{0, 0, kWidth, kHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kWidth, kHeight + 64};
     int scale = WindowScale(usable.w, usable.h);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/key_buffer.h"
@@ -121,12 +123,46 @@ TEST_F(SdlDisplayTest, PresentAndIdleReadsWork) {
     SUCCEED();
 }
 
-TEST(SdlDisplay, OpenFailsWithoutAVideoDriver) {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    auto display = platform::MakeSdlDisplay();
-    EXPECT_FALSE(display->Open());
-    display->Close();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+// Sets the environment for a scope, and restores it.
+class Environment {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            it->had ? setenv(it->name, it->value.c_str(), 1) : unsetenv(it->name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST(SdlDisplay, OpenFailsWithoutASessionToShowIn) {
+    struct Case {
+        const char* name;
+        const char* video_driver;  // SDL_VIDEODRIVER, nullptr: unset
+    };
+    // Without a session SDL would fall back to a driver that shows nothing.
+    for (const Case& c : {Case{"no X11 or Wayland session", nullptr},
+                          Case{"unknown video driver", "no-such-driver"}}) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        env.Set("DISPLAY", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("SDL_VIDEODRIVER", c.video_driver);
+        auto display = platform::MakeSdlDisplay();
+        EXPECT_FALSE(display->Open());
+        display->Close();
+    }
 }
 
 TEST(SdlDisplay, WindowScaleIsTheLargestWholeMultipleThatFits) {
