@@ -215,7 +215,10 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     e2e::Options options;
     options.path = e2e::BinaryPath("stackdemo");
     options.cwd = DOSPROGS_BIN_DIR;  // the driver and font files are there
-    options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+    // Under the sanitizers, the leak checker's thread tracer crashes at exit
+    // among the renderer's library threads; leaks are checked in-process.
+    options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                   "ASAN_OPTIONS=detect_leaks=0"};
     e2e::PtyProcess p(options);
     const std::string pid = std::to_string(p.pid());
     std::string id;

@@ -134,10 +134,20 @@ struct Dirs {
     fs::path full, no_driver, no_font;
 };
 
+// Made at first use, removed when the test program ends.
+struct TempRoot {
+    fs::path path = fs::temp_directory_path() / ("stackdemo_test." + std::to_string(getpid()));
+    ~TempRoot() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const Dirs& WorkDirs() {
+    static const TempRoot temp;
     static const Dirs dirs = [] {
         const fs::path bin = DOSPROGS_BIN_DIR;
-        const fs::path root = fs::temp_directory_path() / ("stackdemo_test." + std::to_string(getpid()));
+        const fs::path& root = temp.path;
         Dirs d{root / "full", root / "no_driver", root / "no_font"};
         for (const fs::path& p : {d.full, d.no_driver, d.no_font}) fs::create_directories(p);
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
@@ -371,7 +381,8 @@ TEST(StackdemoHover, StatusBarShowsTopmostObjectByListOrderEdgesIncluded) {
 // A resting pointer draws nothing more: the display gets no new frames however
 // long the loop runs.
 TEST(StackdemoHover, RestingPointerRepaintsNothing) {
-    const Rect& last = ExpectedScene(1001).back();
+    const Scene scene = ExpectedScene(1001);
+    const Rect& last = scene.back();
     int presents[2];
     const int key_reads[2] = {3, 300};
     for (int i = 0; i < 2; ++i) {
