@@ -39,6 +39,16 @@ TEST(Runtime, ErrorReportLine) {
     EXPECT_EQ(backend.screen().RowText(1), "before");
     EXPECT_EQ(backend.screen().RowText(2), out.substr(0, out.size() - 1));
 
+    // A terminal knows no window: the report goes below it as on the whole screen.
+    ScriptedBackend windowed;
+    RunBody(windowed, [] {
+        console::window(11, 24, 20, 25);
+        console::write_text("x");
+        runtime::runtime_error(106);
+    });
+    EXPECT_TRUE(windowed.screen().RowText(24).starts_with(std::string(10, ' ') + "xRuntime error 106 at "))
+        << windowed.screen().RowText(24);
+
     ScriptedBackend small;
     RunBody(small, [] { runtime::runtime_error(5); });
     EXPECT_TRUE(small.standard_output().starts_with("Runtime error 005 at "));

@@ -50,9 +50,13 @@ void ScriptedBackend::Delay(int milliseconds) {
     if (milliseconds > 0) now_ms_ += milliseconds;
 }
 
-// Shown as a terminal shows it: at the cursor of the last presented screen.
+// Shown as a terminal shows it: at the cursor of the last presented screen,
+// wrapping and scrolling over the whole screen whatever the window was.
 void ScriptedBackend::WriteStandardOutput(std::string_view text) {
     stdout_.append(text);
+    const int column = screen_.CursorColumn(), row = screen_.CursorRow();
+    screen_.SetWindow(1, 1, console::Model::kColumns, console::Model::kRows);
+    screen_.GotoXY(column, row);
     for (char ch : text) {
         if (ch == '\n') screen_.Put(13);
         screen_.Put(static_cast<uint8_t>(ch));
