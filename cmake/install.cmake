@@ -88,6 +88,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Man pages are written in roff for man-db, the reader Debian ships.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
 # A source package (cpack --config CPackSourceConfig.cmake) leaves out the
