@@ -1,0 +1,67 @@
+// Measures the pointer loop at rest in the real window: how often it passes,
+// the CPU it takes and the frames shown a second. Not a test; run it by hand
+// from a directory that holds EGAVGA.BGI, with a display (Xvfb will do):
+//   graphics_idle_probe [seconds]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/bgi.h"
+#include "platform/graphics/sdl_display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/runtime.h"
+#include "platform/scripted_backend.h"
+
+namespace {
+
+graphics::SdlDisplayHandle g_window;
+double g_seconds = 10;
+
+double CpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void Probe() {
+    int driver = bgi::kVga, mode = bgi::kVgaHi;
+    bgi::initgraph(driver, mode, "");
+    if (bgi::graphresult() != bgi::kOk) {
+        std::printf("initgraph failed: %d\n", driver);
+        return;
+    }
+    bgi::setfillstyle(bgi::kSolidFill, 9);
+    bgi::bar(0, 38, bgi::getmaxx(), bgi::getmaxy());
+    mouse::show();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
+    const int64_t frames_start = g_window.stats->frames_shown();
+    long passes = 0;
+    int16_t x = 0, y = 0;
+    uint16_t buttons = 0;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+           g_seconds) {
+        mouse::read(x, y, buttons);
+        if (keyboard::keypressed()) keyboard::readkey();
+        ++passes;
+    }
+    std::printf("passes/s %.0f, CPU %.1f%%, frames shown/s %.2f\n", passes / g_seconds,
+                100 * (CpuSeconds() - cpu_start) / g_seconds,
+                static_cast<double>(g_window.stats->frames_shown() - frames_start) / g_seconds);
+    bgi::closegraph();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) g_seconds = std::atof(argv[1]);
+    g_window = graphics::MakeSdlDisplayWithStats();
+    platform::ScriptedBackend backend;  // keys come from the window only
+    backend.SetDisplay(g_window.display.get());
+    platform::RunProgram(backend, Probe);
+    return 0;
+}
