@@ -3,3 +3,10 @@
 add_executable(bigcalc_bench bigcalc_step_bench.cpp)
 target_link_libraries(bigcalc_bench PRIVATE bigcalc benchmark::benchmark)
 project_set_options(bigcalc_bench)
+
+if(TARGET e2e_harness)
+  add_executable(bigcalc_run_bench bigcalc_run_bench.cpp)
+  target_link_libraries(bigcalc_run_bench PRIVATE bigcalc e2e_harness benchmark::benchmark)
+  project_set_options(bigcalc_run_bench)
+  add_dependencies(bigcalc_run_bench talumo kevrid)
+endif()

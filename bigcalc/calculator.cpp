@@ -97,9 +97,10 @@ void ShowCalculationScreen() {
 void CalculationRun() {
     ResetDigitStore();
     StepNumber = 0;
-    // The digit count's text changes only when the count does.
+    // The digit count changes in few steps: in the others its text is already
+    // on row 3 and only the cursor goes behind it, as the write would leave it.
     int32_t shownCount = -1;
-    Text countText;
+    uint8_t behindCount = kValueColumn;
     for (;;) {
         ++StepNumber;
         const int32_t factor = calculator->factorIsStepNumber ? StepNumber : StepFactor;
@@ -110,9 +111,12 @@ void CalculationRun() {
         console::write_char('%');
         if (DigitCount != shownCount) {
             shownCount = DigitCount;
-            countText = NumberText(DigitCount);
+            const Text countText = NumberText(DigitCount);
+            WriteAt(kValueColumn, 3, countText.view());
+            behindCount = static_cast<uint8_t>(kValueColumn + countText.length);
+        } else {
+            console::gotoxy(behindCount, 3);
         }
-        WriteAt(kValueColumn, 3, countText.view());
         if (StepNumber == StepTarget) break;
         if (keyboard::keypressed()) break;
     }
