@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -54,32 +59,54 @@ TEST(FormatReal, FollowsTheTwelveDigitRule) {
     EXPECT_EQ(Real(1.7976931348623157e308, 0, 0), "17976931349" + std::string(298, '0'));
 }
 
-// Every step value of a run of 3 to 1000 steps, against a slow exact reference.
-TEST(FormatReal, ProgressPercentagesMatchExactReference) {
-    for (int target : {3, 7, 200, 999, 1000}) {
-        for (int step = 1; step <= target; ++step) {
-            double p = static_cast<double>(step) / target * 100;
-            char exact[900];
-            std::snprintf(exact, sizeof exact, "%.40f", p);
-            // Reference: cut the exact expansion after 12 significant digits, then round.
-            std::string digits;
-            int point = 0;
-            for (const char* q = exact; *q; ++q) {
-                if (*q == '.') {
-                    point = static_cast<int>(digits.size());
-                } else {
-                    digits += *q;
-                }
+// The rule applied to the exact decimal expansion, on strings.
+std::string Reference(double value, int decimals) {
+    char exact[900];
+    std::snprintf(exact, sizeof exact, "%.800e", std::fabs(value));
+    std::string digits = std::string(1, exact[0]) + std::string(exact + 2, 11);  // 12, cut off
+    int exponent = std::atoi(std::strchr(exact, 'e') + 1) + 1;  // value = 0.digits * 10^exponent
+    int kept = std::min(11, exponent + decimals);
+    std::string shown;  // digits of value * 10^decimals, rounded
+    if (kept >= 0) {
+        shown = digits.substr(0, kept);
+        if (digits[kept] >= '5') {
+            int i = kept - 1;
+            while (i >= 0 && shown[i] == '9') shown[i--] = '0';
+            if (i < 0) {
+                shown.insert(shown.begin(), '1');
+            } else {
+                ++shown[i];
             }
-            size_t first = digits.find_first_not_of('0');
-            std::string cut = digits.substr(0, first + 12);
-            long long kept = std::stoll(cut.substr(0, point + 2));
-            if (cut[point + 2] >= '5') ++kept;
-            char expected[32];
-            std::snprintf(expected, sizeof expected, "%lld.%02lld", kept / 100, kept % 100);
-            SCOPED_TRACE(testing::Message() << step << "/" << target);
-            ASSERT_EQ(Real(p, 3, 2), expected);
         }
+        shown += std::string(exponent + decimals - kept, '0');
+    }
+    shown.erase(0, std::min(shown.find_first_not_of('0'), shown.size()));
+    if (static_cast<int>(shown.size()) < decimals + 1) {
+        shown.insert(0, decimals + 1 - shown.size(), '0');
+    }
+    if (decimals > 0) shown.insert(shown.size() - decimals, ".");
+    return (value < 0 ? "-" : "") + shown;
+}
+
+// The fast paths against the rule on the exact expansion: progress values of
+// whole runs, and random values over many magnitudes and decimal counts.
+TEST(FormatReal, MatchesTheRuleOnTheExactExpansion) {
+    for (int target : {3, 7, 200, 999, 100000}) {
+        for (int step = 1; step <= target; step += target > 1000 ? 37 : 1) {
+            double p = static_cast<double>(step) / target * 100;
+            SCOPED_TRACE(testing::Message() << step << "/" << target);
+            ASSERT_EQ(Real(p, 3, 2), Reference(p, 2));
+        }
+    }
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        double mantissa = std::uniform_real_distribution<double>(1, 10)(random);
+        int exponent = std::uniform_int_distribution<int>(-16, 24)(random);
+        double value = mantissa * std::pow(10.0, exponent) * (i % 5 == 0 ? -1 : 1);
+        if (i % 3 == 0) value = std::round(value * 1000) / 1000;  // many exact halves
+        int decimals = std::uniform_int_distribution<int>(0, 20)(random);
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value << " d" << decimals);
+        ASSERT_EQ(Real(value, 0, decimals), Reference(value, decimals));
     }
 }
 
