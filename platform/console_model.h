@@ -24,7 +24,7 @@ public:
 
     // Window in screen coordinates (1-based, inclusive); invalid ones ignored.
     void SetWindow(int x1, int y1, int x2, int y2);
-    void Clear();                    // window blanked in attr(), cursor at (1,1)
+    void Clear();                      // window blanked in attr(), cursor at (1,1)
     void GotoXY(int column, int row);  // window-relative; ignored outside
     // Writes one code at the cursor; 7, 8, 10, 13 act as controls. Returns true
     // for a bell (7), which the console turns into a beep.

@@ -35,7 +35,8 @@ inline void EndWrite(Context& c) {
 // Decimal text at the end of out[0..12): returns where it starts.
 char* FormatInt(int32_t value, char* end) {
     char* p = end;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

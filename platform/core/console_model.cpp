@@ -7,9 +7,7 @@
 
 namespace console {
 
-Model::Model(uint8_t attr) : attr_(attr) {
-    cells_.fill(Cell{' ', attr});
-}
+Model::Model(uint8_t attr) : attr_(attr) { cells_.fill(Cell{' ', attr}); }
 
 void Model::SetWindow(int x1, int y1, int x2, int y2) {
     if (x1 < 1 || x1 > x2 || x2 > kColumns || y1 < 1 || y1 > y2 || y2 > kRows) return;

@@ -11,9 +11,9 @@
 
 #include "platform/backend.h"
 #include "platform/console_model.h"
+#include "platform/core/heap_arena.h"
 #include "platform/files.h"
 #include "platform/key_buffer.h"
-#include "platform/core/heap_arena.h"
 
 namespace platform::core {
 
@@ -40,13 +40,13 @@ struct Context {
     heap::Arena arena;
     std::vector<InputSource*> sources;
     std::vector<OpenFile> open_files;
-    int pending_scan = -1;         // second code of an extended key taken by readkey
-    bool dirty = false;            // model changed since the last present
-    bool presented = false;        // at least one present
+    int pending_scan = -1;           // second code of an extended key taken by readkey
+    bool dirty = false;              // model changed since the last present
+    bool presented = false;          // at least one present
     bool output_since_poll = false;  // output since the last keypressed
-    bool console_closed = false;   // standard output written; no more presents
+    bool console_closed = false;     // standard output written; no more presents
     int64_t last_present_ns = 0;
-    uint32_t writes = 0;           // write statements, for looking at the clock now and then
+    uint32_t writes = 0;  // write statements, for looking at the clock now and then
 };
 
 extern Context* g_context;

@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +111,8 @@ TEST_F(Files, ReadOnlyFileIsReplaced) {
     ScriptedBackend backend;
     EXPECT_EQ(RunBody(backend, WriteResult), 0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
-    EXPECT_TRUE((fs::status("RESULT.TXT").permissions() & fs::perms::owner_write) != fs::perms::none);
+    EXPECT_TRUE((fs::status("RESULT.TXT").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
 }
 
 TEST_F(Files, SetAttributesMakesAReadOnlyFileWritable) {
@@ -148,14 +148,18 @@ TEST_F(Files, FailuresAreRuntimeErrorsWithDosCodes) {
     const FailCase kCases[] = {
         {"missing directory", [] { files::create(g_file, "missing/RESULT.TXT"); }, 3},
         {"name too long", [] { files::create(g_file, std::string(80, 'n')); }, 3},
-        {"a directory of that name", [] {
+        {"a directory of that name",
+         [] {
              fs::create_directory("DIR.TXT");
              files::create(g_file, "DIR.TXT");
-         }, 5},
-        {"write without create", [] {
+         },
+         5},
+        {"write without create",
+         [] {
              files::TextFile never;
              files::write(never, "x");
-         }, 103},
+         },
+         103},
     };
     for (const FailCase& c : kCases) {
         SCOPED_TRACE(c.name);

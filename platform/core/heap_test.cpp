@@ -42,7 +42,8 @@ TEST(HeapArena, FreeingEverythingInAnyOrderRestoresOneBlock) {
         if (order == 2) {  // every other one first: holes that must merge from both sides
             std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2; });
         }
-        for (size_t i : sequence) ASSERT_TRUE(arena.Free(blocks[i], static_cast<uint32_t>(i + 1) * 3));
+        for (size_t i : sequence)
+            ASSERT_TRUE(arena.Free(blocks[i], static_cast<uint32_t>(i + 1) * 3));
         EXPECT_EQ(arena.FreeBytes(), 4096);
         EXPECT_EQ(arena.LargestFree(), 4096);
     }
@@ -88,16 +89,24 @@ TEST(Heap, FailuresAreRuntimeErrors) {
     };
     const FailCase kCases[] = {
         {"more than the arena", [] { heap::getmem(5000); }, 203},
-        {"arena used up", [] { for (;;) heap::getmem(1000); }, 203},
-        {"block not from the heap", [] {
+        {"arena used up",
+         [] {
+             for (;;) heap::getmem(1000);
+         },
+         203},
+        {"block not from the heap",
+         [] {
              static char outside[8];
              heap::freemem(outside, 8);
-         }, 204},
-        {"freed twice", [] {
+         },
+         204},
+        {"freed twice",
+         [] {
              void* a = heap::getmem(8);
              heap::freemem(a, 8);
              heap::freemem(a, 8);
-         }, 204},
+         },
+         204},
     };
     for (const FailCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +114,8 @@ TEST(Heap, FailuresAreRuntimeErrors) {
         platform::RunOptions options;
         options.heap_size = 4096;
         EXPECT_EQ(RunBody(backend, c.body, options), c.code);
-        EXPECT_TRUE(backend.standard_output().starts_with("Runtime error " + std::to_string(c.code)));
+        EXPECT_TRUE(
+            backend.standard_output().starts_with("Runtime error " + std::to_string(c.code)));
     }
 }
 

@@ -5,6 +5,7 @@ namespace {
 
 // Scan codes of the US layout for ASCII 32..126 (the shifted character of a
 // key has the key's scan code).
+// clang-format off
 constexpr uint8_t kPrintableScan[95] = {
     0x39,  // ' '
     0x02,  // !
@@ -45,6 +46,7 @@ constexpr uint8_t kPrintableScan[95] = {
     0x1B,  // }
     0x29,  // ~
 };
+// clang-format on
 
 uint8_t LetterScan(char letter) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');

@@ -61,7 +61,8 @@ Expected Reference(const uint8_t* data, size_t size) {
             size_t start = line.find_first_not_of(' ');
             if (start != std::string::npos) {
                 size_t stop = line.find(' ', start);
-                std::string token = line.substr(start, stop == std::string::npos ? stop : stop - start);
+                std::string token =
+                    line.substr(start, stop == std::string::npos ? stop : stop - start);
                 return ParseToken(token.substr(0, 32));
             }
             line.clear();

@@ -33,9 +33,7 @@ constexpr uint64_t kPow10[20] = {1ULL,
                                  1000000000000000000ULL,
                                  10000000000000000000ULL};
 
-u128 Pow10(int n) {
-    return n < 20 ? u128{kPow10[n]} : u128{kPow10[19]} * kPow10[n - 19];
-}
+u128 Pow10(int n) { return n < 20 ? u128{kPow10[n]} : u128{kPow10[19]} * kPow10[n - 19]; }
 
 constexpr uint64_t kLow12 = 100000000000ULL;    // 10^11
 constexpr uint64_t kHigh12 = 1000000000000ULL;  // 10^12

@@ -25,14 +25,14 @@ struct RealCase {
 
 TEST(FormatReal, FollowsTheTwelveDigitRule) {
     const RealCase kCases[] = {
-        {0.125, 3, 2, "0.13"},          // half up on the next digit
+        {0.125, 3, 2, "0.13"},  // half up on the next digit
         {100, 3, 2, "100.00"},
         {1.0 / 3 * 100, 3, 2, "33.33"},
         {2.0 / 3 * 100, 3, 2, "66.67"},
         {0.5, 3, 2, "0.50"},
-        {9.995, 3, 2, "9.99"},          // 9.99499999999|99921...: the cut comes before the rounding
-        {99.999, 3, 2, "100.00"},       // carry into a new digit
-        {0.001, 3, 2, "0.00"},          // 1/100000 * 100 of a long run
+        {9.995, 3, 2, "9.99"},     // 9.99499999999|99921...: the cut comes before the rounding
+        {99.999, 3, 2, "100.00"},  // carry into a new digit
+        {0.001, 3, 2, "0.00"},     // 1/100000 * 100 of a long run
         {0.005, 3, 2, "0.01"},
         {0.0049, 3, 2, "0.00"},
         {0.004999999999999, 3, 2, "0.00"},
@@ -40,16 +40,16 @@ TEST(FormatReal, FollowsTheTwelveDigitRule) {
         {0, 3, 2, "0.00"},
         {0, 0, 0, "0"},
         {-1.5, 0, 1, "-1.5"},
-        {-0.001, 0, 2, "-0.00"},        // the sign leads every negative value
+        {-0.001, 0, 2, "-0.00"},  // the sign leads every negative value
         {7, 8, 2, "    7.00"},
         {2.5, 0, 0, "3"},
         {123456789012345.0, 0, 2, "123456789010000.00"},  // past 11 kept digits: zeros
         {1e20, 0, 1, "100000000000000000000.0"},
         {0.1, 0, 20, "0.10000000000000000000"},  // 0.1000000000000000055... cut at 12 digits
-        {0.7, 0, 12, "0.700000000000"},          // 0.6999999999999999555910790149937 -> 11 kept, rounded
+        {0.7, 0, 12, "0.700000000000"},  // 0.6999999999999999555910790149937 -> 11 kept, rounded
         {1.0 / 3, 0, 15, "0.333333333330000"},
         {1e-30, 0, 2, "0.00"},
-        {4.9e-324, 0, 2, "0.00"},               // subnormal
+        {4.9e-324, 0, 2, "0.00"},  // subnormal
     };
     for (const RealCase& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.value << " w" << c.width << " d" << c.decimals);

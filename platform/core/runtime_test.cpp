@@ -33,7 +33,8 @@ TEST(Runtime, ErrorReportLine) {
     });
     EXPECT_EQ(code, 200);
     const std::string& out = backend.standard_output();
-    EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+    EXPECT_TRUE(
+        std::regex_match(out, std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
         << out;
     // The screen was presented first; the report follows it where the cursor stood.
     EXPECT_EQ(backend.screen().RowText(1), "before");
@@ -46,7 +47,8 @@ TEST(Runtime, ErrorReportLine) {
         console::write_text("x");
         runtime::runtime_error(106);
     });
-    EXPECT_TRUE(windowed.screen().RowText(24).starts_with(std::string(10, ' ') + "xRuntime error 106 at "))
+    EXPECT_TRUE(
+        windowed.screen().RowText(24).starts_with(std::string(10, ' ') + "xRuntime error 106 at "))
         << windowed.screen().RowText(24);
 
     ScriptedBackend small;

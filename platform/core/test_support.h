@@ -16,7 +16,8 @@ inline std::function<void()>& ProgramBody() {
 
 inline int RunBody(Backend& backend, std::function<void()> body, const RunOptions& options = {}) {
     ProgramBody() = std::move(body);
-    return RunProgram(backend, [] { ProgramBody()(); }, options);
+    return RunProgram(
+        backend, [] { ProgramBody()(); }, options);
 }
 
 // Rows from..to of the screen, one per line, trailing blanks cut.
