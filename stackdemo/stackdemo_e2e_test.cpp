@@ -280,7 +280,23 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
         }
     ASSERT_GE(cx, 0) << "no partly covered square found";
 
+    // Hovering it puts another title in the status bar.
+    auto bar_differs = [&](const Screenshot& a, const Screenshot& b) {
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 560; ++x)
+                if (window.Pixel(a, x, y) != window.Pixel(b, x, y)) return true;
+        return false;
+    };
     move(cx, cy);
+    std::optional<Screenshot> hovering;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            hovering = window.Shoot();
+            return hovering && white_in_bar(*hovering) > 20 && bar_differs(*hovering, *before);
+        },
+        10s))
+        << "the status bar does not show the hovered square's title";
+
     Capture(display, "xdotool mousedown 1");
     std::this_thread::sleep_for(300ms);
     Capture(display, "xdotool mouseup 1");
