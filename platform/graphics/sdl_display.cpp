@@ -298,6 +298,8 @@ void SdlDisplay::Handle(const SDL_Event& e) {
             keys_.push_back({keys::kEsc, false});
             break;
         case SDL_TEXTINPUT:
+            // Alt with a letter is its own key word (AltGr, the right Alt, types text).
+            if ((SDL_GetModState() & KMOD_LALT) != 0) break;
             for (char32_t c : CodePoints(e.text.text)) {
                 int code = console::FromUnicode(c);
                 if (code > 0)
@@ -325,7 +327,7 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
         keys_.push_back({keys::Ctrl(upper), false});
         return;
     }
-    if ((mod & KMOD_ALT) != 0 && letter) {
+    if ((mod & KMOD_LALT) != 0 && letter) {
         keys_.push_back({keys::Alt(upper), false});
         return;
     }
