@@ -172,19 +172,16 @@ private:
 struct DemoRun {
     platform::ScriptedBackend backend;
     platform::ScriptedDisplay display;
-    int exit_code = 0;
 
     DemoRun() {
         backend.SetTime(kClock);
         backend.SetDisplay(&display);
     }
-    int Start(const fs::path& dir, int32_t heap_size = heap::kDefaultArenaSize,
-              platform::ProgramMain program = stackdemo::Main) {
+    int Start(const fs::path& dir, int32_t heap_size = heap::kDefaultArenaSize) {
         InDirectory in(dir);
         platform::RunOptions options;
         options.heap_size = heap_size;
-        exit_code = platform::RunProgram(backend, program, options);
-        return exit_code;
+        return platform::RunProgram(backend, stackdemo::Main, options);
     }
     std::string Row(int row) const { return backend.screen().RowText(row); }
     Frame BarRows() const {
