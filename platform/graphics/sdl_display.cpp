@@ -137,6 +137,9 @@ public:
     platform::PointerReading ReadPointer() override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     int64_t frames_shown() const override { return frames_; }
+    uint32_t window_id() const override {
+        return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    }
 
 private:
     struct PendingKey {

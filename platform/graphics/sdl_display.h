@@ -1,4 +1,4 @@
-// The SDL window as a display, with what a measurement wants to see.
+// The SDL window as a display, with what a measurement or test wants to see.
 // Internal to the graphics platform.
 #pragma once
 
@@ -13,6 +13,7 @@ class SdlDisplayStats {
 public:
     virtual ~SdlDisplayStats() = default;
     virtual int64_t frames_shown() const = 0;  // renders presented to the window
+    virtual uint32_t window_id() const = 0;    // SDL's id of the open window, 0 when closed
 };
 
 // The same window as platform::MakeSdlDisplay(), seen through both interfaces.

@@ -20,7 +20,9 @@ class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        display_ = platform::MakeSdlDisplay();
+        auto handle = graphics::MakeSdlDisplayWithStats();
+        display_ = std::move(handle.display);
+        stats_ = handle.stats;
         ASSERT_TRUE(display_->Open()) << SDL_GetError();
     }
     void TearDown() override { display_->Close(); }
@@ -34,6 +36,7 @@ protected:
     }
 
     std::unique_ptr<platform::Display> display_;
+    graphics::SdlDisplayStats* stats_ = nullptr;
 };
 
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
@@ -79,6 +82,7 @@ TEST_F(SdlDisplayTest, KeysTypedIntoTheWindowBecomeKeyWords) {
         {"F1", KeyDown(SDLK_F1), {keys::kF1}},
         {"cursor up", KeyDown(SDLK_UP), {keys::kUp}},
         {"Ctrl-A", KeyDown(SDLK_a, KMOD_LCTRL), {keys::Ctrl('A')}},
+        {"Alt-X", KeyDown(SDLK_x, KMOD_LALT), {keys::Alt('X')}},
         {"a letter key gives its text only", KeyDown(SDLK_a), {}},
         {"window closed", SDL_Event{SDL_QUIT}, {keys::kEsc}},
     };
@@ -113,6 +117,41 @@ TEST_F(SdlDisplayTest, ButtonsReadAsBitsAndShortClicksAreSeen) {
     Push(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 2));
     EXPECT_EQ(display_->ReadPointer().buttons, 4);
     EXPECT_EQ(display_->ReadPointer().buttons, 0);
+}
+
+SDL_Event Motion(uint32_t window_id, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+TEST_F(SdlDisplayTest, PointerIsInScreenPixelsAtAnyWindowSize) {
+    struct Case {
+        const char* name;
+        int width, height;  // window
+        int x, y;           // in the window
+        int16_t screen_x, screen_y;
+    };
+    const Case cases[] = {
+        {"scale 1", 640, 480, 100, 50, 100, 50},
+        {"scale 2", 1280, 960, 201, 101, 100, 50},
+        {"scale 2 with borders", 1400, 1000, 60 + 20, 20 + 10, 10, 5},
+        {"bottom right at scale 3", 1920, 1440, 1919, 1439, 639, 479},
+    };
+    SDL_Window* window = SDL_GetWindowFromID(stats_->window_id());
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_SetWindowSize(window, c.width, c.height);
+        display_->ReadPointer();  // the window learns its new size
+        Push(Motion(stats_->window_id(), c.x, c.y));
+        platform::PointerReading r = display_->ReadPointer();
+        EXPECT_EQ(r.x, c.screen_x);
+        EXPECT_EQ(r.y, c.screen_y);
+    }
 }
 
 TEST_F(SdlDisplayTest, PresentAndIdleReadsWork) {
