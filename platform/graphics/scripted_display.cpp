@@ -7,9 +7,10 @@
 namespace platform {
 namespace {
 
-// Reads or waiting polls past the end of the script before the run is ended.
+// Reads or waiting polls past the end of the script before the run is ended
+// (many, so that keys the backend still holds back can arrive).
 constexpr int64_t kReadsBeyondScript = 100000;
-constexpr int64_t kWaitsBeyondScript = 1000;
+constexpr int64_t kWaitsBeyondScript = 100000;
 
 }  // namespace
 
