@@ -126,9 +126,9 @@ int64_t PowerDigits(int32_t base, int32_t exponent) {
         ++powerOfTen;
     }
     if (b == 1) return static_cast<int64_t>(powerOfTen) * exponent + 1;
-    // No other base lies closer than 1e-9 to a whole number of digits near the
-    // store's bound (the tests scan every base), far beyond the error of
-    // log10l.
+    // For no other base does exponent * log10(base) come closer than 3e-6 to
+    // the digit counts that decide the store's bound (the tests scan every
+    // base), far more than the error of log10l.
     const long double x = static_cast<long double>(exponent) * std::log10(static_cast<long double>(base));
     return static_cast<int64_t>(std::floor(x)) + 1;
 }

@@ -4,6 +4,9 @@
 
 namespace {
 
+// A calculation that fills the store, in a sanitizer build on a busy machine.
+constexpr std::chrono::seconds kLongRun{120};
+
 using bigcalc::testing::ExactFactorial;
 using bigcalc::testing::FileBytes;
 using bigcalc::testing::ResultFile;
@@ -22,9 +25,9 @@ TEST_F(KevridInTerminal, RefusalThenTheLargestFactorial) {
         << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(5, "Podaj argument :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("4639\r");
-    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14997", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14997", kLongRun)) << p.ScreenText();
     const std::string digits = ExactFactorial(4639);
-    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun)) << p.ScreenText();
     EXPECT_EQ(p.RowText(4), "═════════════════════════════════[ KEVRID.TXT ]═════════════════════════════════");
     p.Send("\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);

@@ -6,6 +6,9 @@
 
 namespace {
 
+// A calculation that fills the store, in a sanitizer build on a busy machine.
+constexpr std::chrono::seconds kLongRun{120};
+
 using bigcalc::testing::ExactPower;
 using bigcalc::testing::FileBytes;
 using bigcalc::testing::ResultFile;
@@ -48,10 +51,10 @@ TEST_F(TalumoInTerminal, RefusalsAndTheStoresBound) {
     ASSERT_TRUE(p.WaitForRow(7, "Za duzy wynik dla pamieci 15000 cyfr!", e2e::kDefaultWait)) << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(8, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("49813\r");
-    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14996", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14996", kLongRun)) << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(2, "Obliczam            : 100.00%", e2e::kDefaultWait)) << p.ScreenText();
     const std::string digits = ExactPower(2, 49813);
-    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun)) << p.ScreenText();
     p.Send("\x1bOP");  // F1
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
     EXPECT_EQ(p.RowText(3), "Wynik w pliku TALUMO.TXT.");
