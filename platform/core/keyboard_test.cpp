@@ -8,6 +8,7 @@
 #include "platform/core/test_support.h"
 #include "platform/keys.h"
 #include "platform/scripted_backend.h"
+#include "platform/speaker.h"
 
 namespace {
 
@@ -87,16 +88,24 @@ TEST(Keyboard, KeysHeldBackUntilPolled) {
 }
 
 // Records the waits the keyboard asks for.
+// Records the waits the keyboard asks for, and what was shown when it asked.
 class WaitRecorder : public platform::Backend {
 public:
     std::vector<int64_t> waits;
-    int presents = 0;
-    void Present(const console::Model&) override { ++presents; }
+    std::vector<std::string> shown_at_wait;  // row 1 as presented, per poll with a wait
+    std::string shown;
+    std::vector<int64_t> delays;
+    std::vector<std::string> shown_at_delay;
+    void Present(const console::Model& screen) override { shown = screen.RowText(1); }
     void PollInput(platform::KeyBuffer&, milliseconds wait) override {
         waits.push_back(wait.count());
+        if (wait.count() > 0) shown_at_wait.push_back(shown);
     }
     void Tone(int) override {}
-    void Delay(int) override {}
+    void Delay(int milliseconds) override {
+        delays.push_back(milliseconds);
+        shown_at_delay.push_back(shown);
+    }
     daytime::TimeOfDay Now() override { return {}; }
     void WriteStandardOutput(std::string_view) override {}
 };
@@ -112,14 +121,25 @@ TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
         keyboard::keypressed();
         platform::NoteOutput();  // drawing counts as output too
         keyboard::keypressed();
+        console::write_int(2);
+        keyboard::keypressed();
+        keyboard::keypressed();
     });
-    ASSERT_EQ(backend.waits.size(), 5u);
-    EXPECT_EQ(backend.waits[0], 0);
-    EXPECT_GT(backend.waits[1], 0);
-    EXPECT_GT(backend.waits[2], 0);
-    EXPECT_EQ(backend.waits[3], 0);
-    EXPECT_EQ(backend.waits[4], 0);
-    EXPECT_GE(backend.presents, 1);  // shown before the first wait
+    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10, 10, 0, 0, 0, 10}));
+    // Whatever was written is on the screen before any wait.
+    EXPECT_EQ(backend.shown_at_wait, (std::vector<std::string>{"step", "step", "step12"}));
+}
+
+TEST(Speaker, DelayShowsTheScreenFirst) {
+    WaitRecorder backend;
+    RunBody(backend, [] {
+        console::write_text("beep");
+        speaker::delay(10);
+        console::write_text("!");
+    });
+    EXPECT_EQ(backend.delays, std::vector<int64_t>{10});
+    EXPECT_EQ(backend.shown_at_delay, std::vector<std::string>{"beep"});
+    EXPECT_EQ(backend.shown, "beep!");  // and the final screen at the end
 }
 
 class Source : public platform::InputSource {
