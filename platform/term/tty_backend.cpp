@@ -32,6 +32,8 @@ volatile sig_atomic_t g_resized = 0;  // SIGWINCH
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 struct sigaction g_old_ending[std::size(kEndingSignals)];
 struct sigaction g_old_int, g_old_winch, g_old_tstp;
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_old_fault[std::size(kFaultSignals)];
 
 // Async-signal-safe; does nothing once done.
 void RestoreModes(int when) {
@@ -51,6 +53,17 @@ void OnEndingSignal(int signal) {
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
     raise(signal);
+}
+
+// A crash: the terminal back as it was, then the handler from before ours
+// (the default, or a sanitizer's report). Returning from a real fault runs the
+// failing instruction again, which then meets that handler; a sent signal is
+// sent again.
+void OnFault(int signal, siginfo_t* info, void*) {
+    RestoreModes(TCSANOW);
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
+        if (kFaultSignals[i] == signal) sigaction(signal, &g_old_fault[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
 void OnInterrupt(int) { g_break = 1; }
@@ -93,9 +106,15 @@ void InstallHandlers() {
     sigaction(SIGWINCH, &action, &g_old_winch);
     action.sa_handler = OnStop;
     sigaction(SIGTSTP, &action, &g_old_tstp);
+    struct sigaction fault{};
+    sigemptyset(&fault.sa_mask);
+    fault.sa_sigaction = OnFault;
+    fault.sa_flags = SA_SIGINFO;
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i) sigaction(kFaultSignals[i], &fault, &g_old_fault[i]);
 }
 
 void RemoveHandlers() {
+    for (size_t i = std::size(kFaultSignals); i-- > 0;) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
     sigaction(SIGTSTP, &g_old_tstp, nullptr);
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     sigaction(SIGINT, &g_old_int, nullptr);

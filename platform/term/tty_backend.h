@@ -6,7 +6,8 @@
 // with the shell's prompt at the cursor. Raw input (no echo, no signal keys:
 // Ctrl-C is read as Ctrl-Break). The terminal's modes come back on every way
 // out: destruction, exit, SIGTERM, SIGHUP, SIGQUIT and SIGABRT (restored, then
-// the signal's own action), and while stopped by SIGTSTP (raw again and the
+// the signal's own action), a crash (restored, then the handler from before),
+// and while stopped by SIGTSTP (raw again and the
 // screen redrawn on SIGCONT). SIGINT from outside marks a break; SIGWINCH
 // redraws the screen.
 #pragma once

@@ -156,6 +156,15 @@ TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
     ExpectModesRestored();
 }
 
+TEST_F(TermProbe, CrashRestoresTheTerminal) {
+    e2e::PtyProcess p(Wrapped("crash"));
+    int code = p.WaitExit(kDefaultWait);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, e2e::kStillRunning);
+    EXPECT_EQ(p.RowText(1).substr(0, 5), "crash");
+    ExpectModesRestored();
+}
+
 TEST_F(TermProbe, RuntimeErrorLineWhereTheCursorWas) {
     e2e::PtyProcess p(Wrapped("error"));
     ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();

@@ -6,6 +6,8 @@
 //   idle    polls keypressed without output until a key, then ends
 //   error   writes "abc" on row 3, then stops with runtime error 106
 //   tone    a short tone, then ends
+//   crash   writes to a read-only page (a crash, as a fault in the program would be)
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,12 +72,22 @@ void Tone() {
     console::write_text("toned");
 }
 
+void Crash() {
+    console::clrscr();
+    console::write_text("crash");
+    console::gotoxy(1, 2);  // the output so far is presented before the wait below
+    speaker::delay(1);
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile char*>(page) = 1;
+}
+
 void Program() {
     if (g_mode == "screen") Screen();
     else if (g_mode == "keys") Keys();
     else if (g_mode == "idle") Idle();
     else if (g_mode == "error") Error();
     else if (g_mode == "tone") Tone();
+    else if (g_mode == "crash") Crash();
 }
 
 }  // namespace
