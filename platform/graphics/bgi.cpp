@@ -20,7 +20,8 @@ constexpr int kHeight = platform::kGraphicsHeight;
 constexpr uint32_t kWorkBufferSize = 4096;
 constexpr int kPatternCount = 12;
 
-// Fill patterns 2 to 11 as 8x8 bit rows (0 fills with the background, 1 is solid).
+// Fill patterns 0 to 11 as 8x8 bit rows, the leftmost pixel in the high bit;
+// clear bits take the background colour 0.
 constexpr uint8_t kPatterns[kPatternCount][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},                          // empty
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid

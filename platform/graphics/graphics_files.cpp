@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace graphics {
 namespace {
@@ -38,8 +39,9 @@ void Put16(std::vector<uint8_t>& out, int value) {
     out.push_back(static_cast<uint8_t>(value >> 8 & 0xFF));
 }
 
-void PutMagic(std::vector<uint8_t>& out, const char (&magic)[8]) {
-    out.insert(out.end(), magic, magic + 8);
+// A file's bytes, starting with its magic.
+std::vector<uint8_t> StartWith(const char (&magic)[8]) {
+    return std::vector<uint8_t>(std::begin(magic), std::end(magic));
 }
 
 }  // namespace
@@ -69,8 +71,7 @@ std::optional<DriverInfo> ParseDriverFile(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> EncodeDriverFile(const DriverInfo& info) {
-    std::vector<uint8_t> out;
-    PutMagic(out, kDriverMagic);
+    std::vector<uint8_t> out = StartWith(kDriverMagic);
     Put16(out, kVersion);
     Put16(out, info.driver);
     Put16(out, info.mode);
@@ -112,8 +113,7 @@ std::optional<StrokedFont> ParseFontFile(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> EncodeFontFile(const StrokedFont& font) {
-    std::vector<uint8_t> out;
-    PutMagic(out, kFontMagic);
+    std::vector<uint8_t> out = StartWith(kFontMagic);
     Put16(out, kVersion);
     out.push_back(static_cast<uint8_t>(font.first));
     out.push_back(static_cast<uint8_t>(font.glyphs.size()));
