@@ -35,6 +35,11 @@ constexpr uint64_t kPow10[20] = {1ULL,
 
 u128 Pow10(int n) { return n < 20 ? u128{kPow10[n]} : u128{kPow10[19]} * kPow10[n - 19]; }
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 constexpr uint64_t kLow12 = 100000000000ULL;    // 10^11
 constexpr uint64_t kHigh12 = 1000000000000ULL;  // 10^12
 
@@ -141,25 +146,36 @@ size_t FormatReal(double value, int width, int decimals, char* out) {
             zeros = kept != 0 ? exponent + d - k : 0;
         }
     }
-    int count = 1;
-    while (count < 19 && kept >= kPow10[count]) ++count;
+    // The digits of kept, then `zeros` zeros, right to left into scratch, and
+    // zeros in front so that one precedes the point.
+    char scratch[kRealTextCapacity];
+    char* const end = scratch + sizeof scratch;
+    char* q = end - zeros;
+    std::memset(q, '0', static_cast<size_t>(zeros));
+    while (kept >= 100) {
+        q -= 2;
+        std::memcpy(q, kPairs + kept % 100 * 2, 2);
+        kept /= 100;
+    }
+    if (kept >= 10) {
+        q -= 2;
+        std::memcpy(q, kPairs + kept * 2, 2);
+    } else {
+        *--q = static_cast<char>('0' + kept);
+    }
+    while (end - q < d + 1) *--q = '0';
+    const int total = static_cast<int>(end - q);
 
-    // Digits, then `zeros` zeros, with zeros in front so that one precedes the point.
-    const int total = std::max(count + zeros, d + 1);
     const size_t len = (negative ? 1u : 0u) + static_cast<size_t>(total) + (d > 0 ? 1u : 0u);
     const size_t pad = width > static_cast<int>(len) ? static_cast<size_t>(width) - len : 0;
     std::memset(out, ' ', pad);
-    char* p = out + pad + len;  // filled from the right
-    for (int i = 0; i < total; ++i) {
-        if (i == d && d > 0) *--p = '.';
-        if (i < zeros || i >= zeros + count) {
-            *--p = '0';
-        } else {
-            *--p = static_cast<char>('0' + kept % 10);
-            kept /= 10;
-        }
+    char* p = out + pad;
+    if (negative) *p++ = '-';
+    for (const char* stop = end - d; q < stop;) *p++ = *q++;
+    if (d > 0) {
+        *p++ = '.';
+        while (q < end) *p++ = *q++;
     }
-    if (negative) *--p = '-';
     return pad + len;
 }
 

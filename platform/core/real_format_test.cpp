@@ -84,7 +84,7 @@ std::string Reference(double value, int decimals) {
     if (static_cast<int>(shown.size()) < decimals + 1) {
         shown.insert(0, decimals + 1 - shown.size(), '0');
     }
-    if (decimals > 0) shown.insert(shown.size() - decimals, ".");
+    if (decimals > 0) shown.insert(shown.end() - decimals, '.');
     return (value < 0 ? "-" : "") + shown;
 }
 
