@@ -116,10 +116,16 @@ void set_attributes(std::string_view name, uint8_t attributes) {
     if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & 1) ? mode & ~mode_t{0222} : mode | S_IWUSR;
-    if (mode != (st.st_mode & 07777)) {
-        // Never through a link that replaced the file meanwhile.
-        ::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+    if (mode == (st.st_mode & 07777)) return;
+    // Never through a link that replaced the file meanwhile.
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT) {
+        return;
     }
+    // Without /proc the C library cannot do that by name; by descriptor then.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, mode);
+    ::close(fd);
 }
 
 void create(TextFile& file, std::string_view name) {
