@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -133,6 +134,16 @@ void PtyProcess::Send(std::string_view bytes) { WriteBack(bytes.data(), bytes.si
 
 void PtyProcess::Signal(int signal) {
     if (!exited_) kill(pid_, signal);
+}
+
+void PtyProcess::Resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 // One read of what waits (up to timeout_ms for it). False when nothing more

@@ -58,6 +58,8 @@ public:
     void Send(std::string_view bytes);
     // A signal to the program (from outside, as kill(1) sends it).
     void Signal(int signal);
+    // The terminal resized (the program gets SIGWINCH); the screen keeps its top-left.
+    void Resize(int rows, int columns);
 
     // Reads what the program sent so far into the screen, waiting up to `wait`
     // for the first bytes.

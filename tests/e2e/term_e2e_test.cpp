@@ -156,6 +156,20 @@ TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
     ExpectModesRestored();
 }
 
+TEST_F(TermProbe, ResizedTerminalIsDrawnAgainAtOnce) {
+    e2e::PtyProcess p(Wrapped("keys"));
+    WaitForKeysMode(p);
+    std::string first_row = p.RowText(1);
+    size_t before = p.BytesReceived();
+    p.Resize(30, 100);
+    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; }, kDefaultWait));
+    EXPECT_TRUE(p.WaitForRow(1, first_row, kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.Cursor(), (e2e::Position{3, 1}));
+    p.Send("q");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "key 1071");
+}
+
 TEST_F(TermProbe, CrashRestoresTheTerminal) {
     e2e::PtyProcess p(Wrapped("crash"));
     int code = p.WaitExit(kDefaultWait);
