@@ -97,8 +97,13 @@ void ShowCalculationScreen() {
 void CalculationRun() {
     ResetDigitStore();
     StepNumber = 0;
-    // The digit count changes in few steps: in the others its text is already
-    // on row 3 and only the cursor goes behind it, as the write would leave it.
+    // Writes that would store the characters a cell already holds are left
+    // out; the screen and the cursor end up as they would. The "%" stays put
+    // while the percentage keeps its length, and the digit count changes in
+    // few steps: otherwise only the cursor goes behind it. Nothing can mark a
+    // Ctrl-Break between the writes of a step (keys come in at keypressed),
+    // so no break check is lost either.
+    int percentColumn = 0;
     int32_t shownCount = -1;
     uint8_t behindCount = kValueColumn;
     for (;;) {
@@ -108,7 +113,10 @@ void CalculationRun() {
         Step(factor);
         console::gotoxy(kValueColumn, 2);
         console::write_real(static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
-        console::write_char('%');
+        if (console::wherex() != percentColumn) {
+            percentColumn = console::wherex();
+            console::write_char('%');
+        }
         if (DigitCount != shownCount) {
             shownCount = DigitCount;
             const Text countText = NumberText(DigitCount);
