@@ -51,7 +51,9 @@ void write_line(std::string_view text);
 // and edits the typed line (printable characters up to 126, Backspace, Esc,
 // Enter), skips blanks and empty lines, takes the first run of up to 32
 // non-blank characters as [sign]decimal or $hex within 32 bits and drops the
-// rest of its line. Anything else: runtime error 106.
+// rest of its line. Anything else: runtime error 106. A pending Ctrl-Break
+// is acted on before each key is taken, as readkey does. The next read starts
+// on a fresh line.
 int32_t read_whole_number();
 
 }  // namespace console
