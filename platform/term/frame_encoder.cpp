@@ -16,7 +16,8 @@ void MoveTo(std::string& out, int row, int column) {
 void AppendGlyph(std::string& out, uint8_t code) {
     std::string_view glyph = console::GlyphUtf8(code);
     // Never let a control character through, whatever the table holds.
-    if (glyph.empty() || static_cast<unsigned char>(glyph[0]) < 0x20 || glyph[0] == 0x7F) glyph = " ";
+    if (glyph.empty() || static_cast<unsigned char>(glyph[0]) < 0x20 || glyph[0] == 0x7F)
+        glyph = " ";
     out += glyph;
 }
 

@@ -20,7 +20,9 @@ public:
         screen_ = vterm_obtain_screen(vt_.get());
         vterm_screen_reset(screen_, 1);
     }
-    void Write(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    void Write(const std::string& bytes) {
+        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    }
     std::string Row(int row) const {
         std::string text;
         for (int column = 0; column < 80; ++column) {
@@ -39,7 +41,8 @@ public:
     }
     // Every row and the cursor as the model has them.
     void ExpectShows(const Model& model) const {
-        for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), model.RowText(row)) << "row " << row;
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(Row(row), model.RowText(row)) << "row " << row;
         EXPECT_EQ(Cursor(), std::make_pair(model.CursorRow(), model.CursorColumn()));
     }
 
@@ -92,15 +95,18 @@ struct PairCase {
 
 TEST(FrameEncoder, TurnsOneScreenIntoTheOther) {
     const Model blank;
-    const Model box = Screen({{1, 1, "\xC9\xCD\xCD\xBB"}, {1, 2, "\xBA\xB0\xB1\xBA"}, {1, 3, "\xC8\xCD\xCD\xBC"}}, 5, 3);
+    const Model box = Screen(
+        {{1, 1, "\xC9\xCD\xCD\xBB"}, {1, 2, "\xBA\xB0\xB1\xBA"}, {1, 3, "\xC8\xCD\xCD\xBC"}}, 5, 3);
     const PairCase cases[] = {
         {"box drawing on a blank screen", blank, box},
         {"box cleared again", box, blank},
         {"every glyph", blank, Screen({{1, 2, AllGlyphs()}}, 1, 10)},
         {"a line changed in its middle", Screen({{1, 12, "Podaj haslo: abc"}}, 17, 12),
          Screen({{1, 12, "Podaj xaslo: abd"}}, 1, 13)},
-        {"last column of each row", blank, Screen({{80, 1, "a"}, {80, 2, "b"}, {80, 24, "\xC4"}}, 80, 25)},
-        {"cells either side of the last column", Screen({{78, 5, "xyz"}}), Screen({{79, 5, "QRSTU"}}, 3, 6)},
+        {"last column of each row", blank,
+         Screen({{80, 1, "a"}, {80, 2, "b"}, {80, 24, "\xC4"}}, 80, 25)},
+        {"cells either side of the last column", Screen({{78, 5, "xyz"}}),
+         Screen({{79, 5, "QRSTU"}}, 3, 6)},
         {"cursor moved only", Screen({{1, 1, "abc"}}, 4, 1), Screen({{1, 1, "abc"}}, 40, 20)},
         {"bottom row", blank, Screen({{1, 25, std::string(79, '\xDB')}}, 80, 25)},
     };
@@ -153,7 +159,12 @@ TEST(FrameEncoder, SendsOnlyWhatChanged) {
         {"adjacent cells need one move", Model(), Screen({{5, 3, "AB"}}, 7, 3), "\x1b[3;5HAB"},
         {"a cell at the cursor needs none", Model(), Screen({{1, 1, "X"}}, 2, 1), "X"},
         {"cursor alone", abc, Screen({{1, 3, "abc"}}, 1, 9), "\x1b[9;1H"},
-        {"a box-drawing glyph in UTF-8", abc, Screen({{1, 3, "a\xC4" "c"}}, 4, 3), "\x1b[3;2H\xE2\x94\x80\x1b[3;4H"},
+        {"a box-drawing glyph in UTF-8", abc,
+         Screen({{1, 3,
+                  "a\xC4"
+                  "c"}},
+                4, 3),
+         "\x1b[3;2H\xE2\x94\x80\x1b[3;4H"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

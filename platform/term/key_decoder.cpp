@@ -17,70 +17,72 @@ struct Sequence {
     std::string_view bytes;
     uint16_t word;
 };
+// clang-format off
 constexpr Sequence kSequences[] = {
-    {"[A", keys::kUp},          // cursor keys, normal mode
-    {"[B", keys::kDown},
-    {"[C", keys::kRight},
-    {"[D", keys::kLeft},
-    {"OA", keys::kUp},          // cursor keys, application mode
-    {"OB", keys::kDown},
-    {"OC", keys::kRight},
-    {"OD", keys::kLeft},
-    {"[H", Word(0x47, 0)},      // Home, normal mode
-    {"[F", Word(0x4F, 0)},      // End
-    {"OH", Word(0x47, 0)},      // Home, application mode
-    {"OF", Word(0x4F, 0)},      // End
-    {"[1~", Word(0x47, 0)},     // Home (linux console, vt220)
-    {"[2~", Word(0x52, 0)},     // Insert
-    {"[3~", Word(0x53, 0)},     // Delete
-    {"[4~", Word(0x4F, 0)},     // End (linux console, vt220)
-    {"[5~", Word(0x49, 0)},     // PgUp
-    {"[6~", Word(0x51, 0)},     // PgDn
-    {"[7~", Word(0x47, 0)},     // Home (rxvt)
-    {"[8~", Word(0x4F, 0)},     // End (rxvt)
-    {"OP", keys::kF1},          // F1..F4 (xterm)
-    {"OQ", Word(0x3C, 0)},
-    {"OR", Word(0x3D, 0)},
-    {"OS", Word(0x3E, 0)},
-    {"[P", keys::kF1},          // F1..F4 with a modifier (xterm: "[1;2P")
-    {"[Q", Word(0x3C, 0)},
-    {"[R", Word(0x3D, 0)},
-    {"[S", Word(0x3E, 0)},
-    {"[[A", keys::kF1},         // F1..F5 (linux console)
-    {"[[B", Word(0x3C, 0)},
-    {"[[C", Word(0x3D, 0)},
-    {"[[D", Word(0x3E, 0)},
-    {"[[E", Word(0x3F, 0)},
-    {"[11~", keys::kF1},        // F1..F12 (vt220 forms)
-    {"[12~", Word(0x3C, 0)},
-    {"[13~", Word(0x3D, 0)},
-    {"[14~", Word(0x3E, 0)},
-    {"[15~", Word(0x3F, 0)},    // F5
-    {"[17~", Word(0x40, 0)},    // F6
-    {"[18~", Word(0x41, 0)},
-    {"[19~", Word(0x42, 0)},
-    {"[20~", Word(0x43, 0)},
-    {"[21~", keys::kF10},
-    {"[23~", Word(0x85, 0)},    // F11
-    {"[24~", Word(0x86, 0)},    // F12
-    {"[Z", Word(0x0F, 0)},      // Shift-Tab
-    {"OM", keys::kEnter},       // keypad, application mode
-    {"Oj", Word(0x37, '*')},
-    {"Ok", Word(0x4E, '+')},
-    {"Om", Word(0x4A, '-')},
-    {"On", Word(0x53, '.')},
-    {"Oo", Word(0x35, '/')},
-    {"Op", Word(0x52, '0')},
-    {"Oq", Word(0x4F, '1')},
-    {"Or", Word(0x50, '2')},
-    {"Os", Word(0x51, '3')},
-    {"Ot", Word(0x4B, '4')},
-    {"Ou", Word(0x4C, '5')},
-    {"Ov", Word(0x4D, '6')},
-    {"Ow", Word(0x47, '7')},
-    {"Ox", Word(0x48, '8')},
-    {"Oy", Word(0x49, '9')},
+    {"[A",   keys::kUp},           // Up, normal mode
+    {"[B",   keys::kDown},         // Down
+    {"[C",   keys::kRight},        // Right
+    {"[D",   keys::kLeft},         // Left
+    {"OA",   keys::kUp},           // Up, application mode
+    {"OB",   keys::kDown},         // Down
+    {"OC",   keys::kRight},        // Right
+    {"OD",   keys::kLeft},         // Left
+    {"[H",   Word(0x47, 0)},       // Home, normal mode
+    {"[F",   Word(0x4F, 0)},       // End
+    {"OH",   Word(0x47, 0)},       // Home, application mode
+    {"OF",   Word(0x4F, 0)},       // End
+    {"[1~",  Word(0x47, 0)},       // Home (linux console, vt220)
+    {"[2~",  Word(0x52, 0)},       // Insert
+    {"[3~",  Word(0x53, 0)},       // Delete
+    {"[4~",  Word(0x4F, 0)},       // End (linux console, vt220)
+    {"[5~",  Word(0x49, 0)},       // PgUp
+    {"[6~",  Word(0x51, 0)},       // PgDn
+    {"[7~",  Word(0x47, 0)},       // Home (rxvt)
+    {"[8~",  Word(0x4F, 0)},       // End (rxvt)
+    {"OP",   keys::kF1},           // F1 (xterm)
+    {"OQ",   Word(0x3C, 0)},       // F2
+    {"OR",   Word(0x3D, 0)},       // F3
+    {"OS",   Word(0x3E, 0)},       // F4
+    {"[P",   keys::kF1},           // F1 with a modifier (xterm: "[1;2P")
+    {"[Q",   Word(0x3C, 0)},       // F2 with a modifier
+    {"[R",   Word(0x3D, 0)},       // F3 with a modifier
+    {"[S",   Word(0x3E, 0)},       // F4 with a modifier
+    {"[[A",  keys::kF1},           // F1 (linux console)
+    {"[[B",  Word(0x3C, 0)},       // F2
+    {"[[C",  Word(0x3D, 0)},       // F3
+    {"[[D",  Word(0x3E, 0)},       // F4
+    {"[[E",  Word(0x3F, 0)},       // F5
+    {"[11~", keys::kF1},           // F1 (vt220)
+    {"[12~", Word(0x3C, 0)},       // F2
+    {"[13~", Word(0x3D, 0)},       // F3
+    {"[14~", Word(0x3E, 0)},       // F4
+    {"[15~", Word(0x3F, 0)},       // F5 (xterm, vt220)
+    {"[17~", Word(0x40, 0)},       // F6
+    {"[18~", Word(0x41, 0)},       // F7
+    {"[19~", Word(0x42, 0)},       // F8
+    {"[20~", Word(0x43, 0)},       // F9
+    {"[21~", keys::kF10},          // F10
+    {"[23~", Word(0x85, 0)},       // F11
+    {"[24~", Word(0x86, 0)},       // F12
+    {"[Z",   Word(0x0F, 0)},       // Shift-Tab
+    {"OM",   keys::kEnter},        // keypad Enter, application mode
+    {"Oj",   Word(0x37, '*')},     // keypad *
+    {"Ok",   Word(0x4E, '+')},     // keypad +
+    {"Om",   Word(0x4A, '-')},     // keypad -
+    {"On",   Word(0x53, '.')},     // keypad .
+    {"Oo",   Word(0x35, '/')},     // keypad /
+    {"Op",   Word(0x52, '0')},     // keypad 0
+    {"Oq",   Word(0x4F, '1')},     // keypad 1
+    {"Or",   Word(0x50, '2')},     // keypad 2
+    {"Os",   Word(0x51, '3')},     // keypad 3
+    {"Ot",   Word(0x4B, '4')},     // keypad 4
+    {"Ou",   Word(0x4C, '5')},     // keypad 5
+    {"Ov",   Word(0x4D, '6')},     // keypad 6
+    {"Ow",   Word(0x47, '7')},     // keypad 7
+    {"Ox",   Word(0x48, '8')},     // keypad 8
+    {"Oy",   Word(0x49, '9')},     // keypad 9
 };
+// clang-format on
 
 // Single bytes whose key is not the plain character's.
 struct ByteKey {
@@ -88,11 +90,11 @@ struct ByteKey {
     uint16_t word;
 };
 constexpr ByteKey kByteKeys[] = {
-    {0x00, Word(0x03, 0)},  // Ctrl-@ (Ctrl-2)
+    {0x00, Word(0x03, 0)},     // Ctrl-@ (Ctrl-2)
     {0x08, keys::kBackspace},  // BS
     {0x09, keys::kTab},
-    {0x0A, keys::kEnter},   // LF
-    {0x0D, keys::kEnter},   // CR
+    {0x0A, keys::kEnter},  // LF
+    {0x0D, keys::kEnter},  // CR
     {0x1B, keys::kEsc},
     {0x7F, keys::kBackspace},  // DEL: what most terminals send for Backspace
 };
@@ -127,8 +129,10 @@ Step DecodeCsi(std::string_view bytes, bool final) {
     for (size_t i = 2; i < bytes.size(); ++i) {
         uint8_t b = At(bytes, i);
         if (b >= 0x30 && b <= 0x3F) {  // parameter bytes
-            if (b == ';') in_first = false;
-            else if (in_first && first_parameter.size() < 8) first_parameter += static_cast<char>(b);
+            if (b == ';')
+                in_first = false;
+            else if (in_first && first_parameter.size() < 8)
+                first_parameter += static_cast<char>(b);
         } else if (b >= 0x20 && b <= 0x2F) {  // intermediate bytes
         } else if (b >= 0x40 && b <= 0x7E) {  // final byte
             if (b == '~') return Lookup("[" + first_parameter + "~", i + 1);
@@ -164,7 +168,7 @@ Step DecodeEscape(std::string_view bytes, bool final) {
     if (size_t d = kAltDigitRow.find(static_cast<char>(next)); d != std::string_view::npos)
         return Key(Word(static_cast<uint8_t>(0x78 + d), 0), 2);
     if (next > 0x20 && next < 0x7F) return Drop(2);  // Alt with a key that has no Alt word here
-    return Key(keys::kEsc, 1);  // Esc, then whatever follows on its own
+    return Key(keys::kEsc, 1);                       // Esc, then whatever follows on its own
 }
 
 Step DecodeUtf8(std::string_view bytes, bool final) {

@@ -51,8 +51,10 @@ const KeyCase kCases[] = {
     {"Backspace (DEL)", "\x7f", {K(keys::kBackspace)}},
     {"Backspace (BS)", "\b", {K(keys::kBackspace)}},
     {"Tab", "\t", {K(keys::kTab)}},
-    {"letters and digits", "aZ5 ~", {K(Word(0x1E, 'a')), K(Word(0x2C, 'Z')), K(Word(0x06, '5')), K(Word(0x39, ' ')),
-                                      K(Word(0x29, '~'))}},
+    {"letters and digits",
+     "aZ5 ~",
+     {K(Word(0x1E, 'a')), K(Word(0x2C, 'Z')), K(Word(0x06, '5')), K(Word(0x39, ' ')),
+      K(Word(0x29, '~'))}},
     {"Ctrl-A", "\x01", {K(keys::Ctrl('A'))}},
     {"Ctrl-Z", "\x1a", {K(keys::Ctrl('Z'))}},
     {"Ctrl-C is the break", "\x03", {kBreak}},
@@ -86,16 +88,27 @@ const KeyCase kCases[] = {
     {"keypad Enter (application)", "\x1bOM", {K(keys::kEnter)}},
     {"Alt-x", "\x1bx", {K(keys::Alt('X'))}},
     {"Alt-X", "\x1bX", {K(keys::Alt('X'))}},
-    {"Alt-1", "\x1b" "1", {K(Word(0x78, 0))}},
-    {"a character code page 437 has", "\xc3\xa9", {K(Word(0, 0x82))}},           // e acute
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {K(Word(0x78, 0))}},
+    {"a character code page 437 has", "\xc3\xa9", {K(Word(0, 0x82))}},  // e acute
     {"a box-drawing character", "\xe2\x94\x80", {K(Word(0, 0xC4))}},
-    {"a character code page 437 lacks", "\xc4\x85", {}},                         // a ogonek
+    {"a character code page 437 lacks", "\xc4\x85", {}},  // a ogonek
     {"a four-byte character", "\xf0\x9f\x98\x80", {}},
-    {"a stray continuation byte", "\x80" "a", {K(Word(0x1E, 'a'))}},
-    {"a cut-off character", "\xc3" "a", {K(Word(0x1E, 'a'))}},
+    {"a stray continuation byte",
+     "\x80"
+     "a",
+     {K(Word(0x1E, 'a'))}},
+    {"a cut-off character",
+     "\xc3"
+     "a",
+     {K(Word(0x1E, 'a'))}},
     {"an overlong form", "\xc0\xaf", {}},
     {"an unknown sequence", "\x1b[99~x", {K(Word(0x2D, 'x'))}},
-    {"keys in a row", "\x1b[Aq\x1bOB\r", {K(keys::kUp), K(Word(0x10, 'q')), K(keys::kDown), K(keys::kEnter)}},
+    {"keys in a row",
+     "\x1b[Aq\x1bOB\r",
+     {K(keys::kUp), K(Word(0x10, 'q')), K(keys::kDown), K(keys::kEnter)}},
 };
 
 TEST(KeyDecoder, KnownSequencesWholeAndByteByByte) {

@@ -46,7 +46,8 @@ void Speaker::Tone(int hertz) {
     if (hertz < 0) hertz = 0;
     bool starts = hertz > 0 && hertz_on_ == 0;
     hertz_on_ = hertz;
-    if (state_ == State::kUnopened && hertz > 0) state_ = OpenDevice() ? State::kOpen : State::kBellOnly;
+    if (state_ == State::kUnopened && hertz > 0)
+        state_ = OpenDevice() ? State::kOpen : State::kBellOnly;
     if (state_ == State::kOpen) {
         hertz_.store(hertz, std::memory_order_relaxed);
     } else if (state_ == State::kBellOnly && starts && bell_) {
@@ -55,8 +56,8 @@ void Speaker::Tone(int hertz) {
 }
 
 void Speaker::Fill(int16_t* samples, int count) {
-    phase_ = FillSquareWave(samples, static_cast<size_t>(count), sample_rate_, hertz_.load(std::memory_order_relaxed),
-                            phase_, kAmplitude);
+    phase_ = FillSquareWave(samples, static_cast<size_t>(count), sample_rate_,
+                            hertz_.load(std::memory_order_relaxed), phase_, kAmplitude);
 }
 
 }  // namespace term

@@ -29,9 +29,9 @@ private:
     State state_ = State::kUnopened;
     uint32_t device_ = 0;
     int sample_rate_ = 0;
-    int hertz_on_ = 0;              // the tone as the program set it
-    std::atomic<int> hertz_{0};     // read by the audio thread
-    double phase_ = 0.0;            // audio thread only
+    int hertz_on_ = 0;           // the tone as the program set it
+    std::atomic<int> hertz_{0};  // read by the audio thread
+    double phase_ = 0.0;         // audio thread only
 };
 
 }  // namespace term

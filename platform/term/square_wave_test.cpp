@@ -31,7 +31,8 @@ TEST(SquareWave, BuffersContinueTheWave) {
     term::FillSquareWave(whole.data(), whole.size(), 44100, 523, 0.0, 500);
     double phase = 0.0;
     for (size_t at = 0; at < parts.size(); at += 137)
-        phase = term::FillSquareWave(parts.data() + at, std::min<size_t>(137, parts.size() - at), 44100, 523, phase, 500);
+        phase = term::FillSquareWave(parts.data() + at, std::min<size_t>(137, parts.size() - at),
+                                     44100, 523, phase, 500);
     EXPECT_EQ(parts, whole);
 }
 

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/runtime.h"
 
@@ -48,7 +48,7 @@ void RestoreAtExit() { RestoreModes(TCSANOW); }
 // The terminal back as it was, then the signal's own action (the program ends by it).
 void OnEndingSignal(int signal) {
     RestoreModes(TCSANOW);
-    struct sigaction plain{};
+    struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
@@ -75,7 +75,8 @@ void OnStop(int) {
     int saved_errno = errno;
     bool was_raw = g_modes_changed;
     RestoreModes(TCSANOW);
-    struct sigaction plain{}, ours{};
+    struct sigaction plain {
+    }, ours{};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(SIGTSTP, &plain, &ours);
@@ -95,10 +96,11 @@ void OnStop(int) {
 }
 
 void InstallHandlers() {
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnEndingSignal;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &g_old_ending[i]);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &action, &g_old_ending[i]);
     // No SA_RESTART: a wait in poll() ends at once for the break.
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, &g_old_int);
@@ -106,19 +108,22 @@ void InstallHandlers() {
     sigaction(SIGWINCH, &action, &g_old_winch);
     action.sa_handler = OnStop;
     sigaction(SIGTSTP, &action, &g_old_tstp);
-    struct sigaction fault{};
+    struct sigaction fault {};
     sigemptyset(&fault.sa_mask);
     fault.sa_sigaction = OnFault;
     fault.sa_flags = SA_SIGINFO;
-    for (size_t i = 0; i < std::size(kFaultSignals); ++i) sigaction(kFaultSignals[i], &fault, &g_old_fault[i]);
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
+        sigaction(kFaultSignals[i], &fault, &g_old_fault[i]);
 }
 
 void RemoveHandlers() {
-    for (size_t i = std::size(kFaultSignals); i-- > 0;) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    for (size_t i = std::size(kFaultSignals); i-- > 0;)
+        sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
     sigaction(SIGTSTP, &g_old_tstp, nullptr);
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     sigaction(SIGINT, &g_old_int, nullptr);
-    for (size_t i = std::size(kEndingSignals); i-- > 0;) sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
+    for (size_t i = std::size(kEndingSignals); i-- > 0;)
+        sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
 }
 
 // Input raw: bytes as typed, no echo, Ctrl-C/Ctrl-Z/Ctrl-\ and flow control
@@ -156,13 +161,14 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     winsize size{};
     if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
         (size.ws_col < 80 || size.ws_row < 25)) {
-        error = "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
-                "; it must be at least 80x25";
+        error = "the terminal is " + std::to_string(size.ws_col) + "x" +
+                std::to_string(size.ws_row) + "; it must be at least 80x25";
         return nullptr;
     }
     termios saved;
     if (g_modes_changed || tcgetattr(in_fd, &saved) != 0) {
-        error = std::string("cannot set up the terminal: ") + std::strerror(g_modes_changed ? EBUSY : errno);
+        error = std::string("cannot set up the terminal: ") +
+                std::strerror(g_modes_changed ? EBUSY : errno);
         return nullptr;
     }
     // Handlers first: from the moment the modes change, every way out puts them back.
@@ -201,10 +207,7 @@ std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& err
 }
 
 TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
-    : in_fd_(in_fd),
-      out_fd_(out_fd),
-      owned_fd_(owned_fd),
-      speaker_([this] { WriteAll("\a"); }) {}
+    : in_fd_(in_fd), out_fd_(out_fd), owned_fd_(owned_fd), speaker_([this] { WriteAll("\a"); }) {}
 
 TtyBackend::~TtyBackend() {
     display_.reset();
@@ -253,8 +256,10 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
         keys.PushBreak();
     }
     for (const KeyEvent& e : events_) {
-        if (e.is_break) keys.PushBreak();
-        else keys.Push(e.word);
+        if (e.is_break)
+            keys.PushBreak();
+        else
+            keys.Push(e.word);
     }
     events_.clear();
 }

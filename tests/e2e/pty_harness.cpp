@@ -34,7 +34,8 @@ std::vector<std::string> ChildEnvironment(const Options& options) {
     extra.insert(extra.end(), options.env.begin(), options.env.end());
     for (const std::string& add : extra) {
         std::string name = add.substr(0, add.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        std::erase_if(env,
+                      [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
         env.push_back(add);
     }
     return env;
@@ -189,7 +190,8 @@ void PtyProcess::Pump(std::chrono::milliseconds wait) {
     }
 }
 
-bool PtyProcess::WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
+bool PtyProcess::WaitUntil(const std::function<bool()>& predicate,
+                           std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
     Pump();
     while (!predicate()) {
@@ -246,7 +248,8 @@ std::string PtyProcess::RowText(int row) const {
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
         if (cell.chars[0] == 0) text += ' ';
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(text, cell.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+            AppendUtf8(text, cell.chars[i]);
         column += cell.width > 0 ? cell.width : 1;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -327,6 +330,8 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
     return run;
 }
 
-std::string BinaryPath(std::string_view name) { return std::string(E2E_BIN_DIR) + "/" + std::string(name); }
+std::string BinaryPath(std::string_view name) {
+    return std::string(E2E_BIN_DIR) + "/" + std::string(name);
+}
 
 }  // namespace e2e

@@ -39,10 +39,11 @@ struct Position {
 };
 
 struct Options {
-    std::string path{};             // the binary
+    std::string path{};               // the binary
     std::vector<std::string> args{};  // argv[1..]
-    std::string cwd{};              // working directory; empty: the harness's own
-    std::vector<std::string> env{};  // "NAME=value" added to (or replacing in) the harness's environment
+    std::string cwd{};                // working directory; empty: the harness's own
+    std::vector<std::string>
+        env{};  // "NAME=value" added to (or replacing in) the harness's environment
     int rows = 25;
     int columns = 80;
 };
@@ -77,7 +78,7 @@ public:
     // The screen as it stands.
     std::string RowText(int row) const;  // UTF-8, trailing blanks cut
     Position Cursor() const;
-    std::string ScreenText() const;      // every row numbered, for failure messages
+    std::string ScreenText() const;  // every row numbered, for failure messages
 
     // Everything the program wrote, raw, and its length.
     const std::string& Output() const { return output_; }

@@ -1,10 +1,9 @@
 // The terminal backend end to end: term_probe in a pseudo-terminal, its screen
 // read back through libvterm, the terminal's modes compared before and after.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +20,8 @@ using e2e::kDefaultWait;
 // The probe between two `stty -g` (the terminal's modes before and after),
 // then "PROMPT <exit code>" where the cursor was left, as a shell prompt comes.
 constexpr const char* kScript =
-    "stty -g > before; \"$1\" \"$2\"; code=$?; stty -g > after; printf 'PROMPT %s' $code; exit $code";
+    "stty -g > before; \"$1\" \"$2\"; code=$?; stty -g > after; printf 'PROMPT %s' $code; exit "
+    "$code";
 // The same with standard input and output redirected away from the terminal.
 constexpr const char* kRedirectedScript =
     "\"$1\" \"$2\" < /dev/null > out; code=$?; printf 'PROMPT %s' $code; exit $code";
@@ -35,7 +35,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {}, const char* script = kScript) const {
+    e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {},
+                         const char* script = kScript) const {
         return {.path = "/bin/sh",
                 .args = {"-c", script, "sh", e2e::BinaryPath("term_probe"), mode},
                 .cwd = dir_,
@@ -53,8 +54,14 @@ protected:
     }
     // Starts the keys mode and returns the probe's pid from its first row.
     static pid_t WaitForKeysMode(e2e::PtyProcess& p) {
-        EXPECT_TRUE(p.WaitUntil([&] { return p.RowText(1).rfind("pid ", 0) == 0; }, kDefaultWait)) << p.ScreenText();
-        EXPECT_TRUE(p.WaitUntil([&] { return p.Cursor() == e2e::Position{3, 1}; }, kDefaultWait)) << p.ScreenText();
+        EXPECT_TRUE(p.WaitUntil([&] { return p.RowText(1).rfind("pid ", 0) == 0; }, kDefaultWait))
+            << p.ScreenText();
+        EXPECT_TRUE(p.WaitUntil(
+            [&] {
+                return p.Cursor() == e2e::Position{3, 1};
+            },
+            kDefaultWait))
+            << p.ScreenText();
         return static_cast<pid_t>(std::atoi(p.RowText(1).c_str() + 4));
     }
 
@@ -116,8 +123,10 @@ TEST_F(TermProbe, BreakEndsTheProgramWithItsMark) {
         SCOPED_TRACE(c.name);
         e2e::PtyProcess p(Wrapped("keys"));
         pid_t pid = WaitForKeysMode(p);
-        if (c.typed) p.Send("\x03");
-        else kill(pid, SIGINT);
+        if (c.typed)
+            p.Send("\x03");
+        else
+            kill(pid, SIGINT);
         EXPECT_EQ(p.WaitExit(kDefaultWait), 255) << p.ScreenText();
         EXPECT_EQ(p.RowText(3), "key 0000");
         EXPECT_EQ(p.RowText(4), "^C");
@@ -133,7 +142,8 @@ TEST_F(TermProbe, SignalsRestoreTheTerminal) {
         pid_t pid = WaitForKeysMode(p);
         kill(pid, signal);
         EXPECT_EQ(p.WaitExit(kDefaultWait), 128 + signal) << p.ScreenText();
-        EXPECT_TRUE(p.WaitForText("PROMPT " + std::to_string(128 + signal), kDefaultWait)) << p.ScreenText();
+        EXPECT_TRUE(p.WaitForText("PROMPT " + std::to_string(128 + signal), kDefaultWait))
+            << p.ScreenText();
         ExpectModesRestored();
     }
 }
@@ -141,13 +151,15 @@ TEST_F(TermProbe, SignalsRestoreTheTerminal) {
 TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
     // With job control, as at an interactive shell: the stopped probe gives the
     // terminal back, and `fg` continues it.
-    e2e::PtyProcess p(Wrapped("keys", {},
-                              "stty -g > before; set -m; \"$1\" \"$2\"; stty -g > stopped; fg; code=$?;"
-                              " stty -g > after; printf 'PROMPT %s' $code; exit $code"));
+    e2e::PtyProcess p(
+        Wrapped("keys", {},
+                "stty -g > before; set -m; \"$1\" \"$2\"; stty -g > stopped; fg; code=$?;"
+                " stty -g > after; printf 'PROMPT %s' $code; exit $code"));
     pid_t pid = WaitForKeysMode(p);
     size_t before = p.BytesReceived();
     kill(pid, SIGTSTP);
-    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; }, kDefaultWait))
+    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; },
+                            kDefaultWait))
         << "not drawn again after fg";
     EXPECT_EQ(Read("stopped"), Read("before"));
     p.Send("q");
@@ -162,7 +174,8 @@ TEST_F(TermProbe, ResizedTerminalIsDrawnAgainAtOnce) {
     std::string first_row = p.RowText(1);
     size_t before = p.BytesReceived();
     p.Resize(30, 100);
-    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; }, kDefaultWait));
+    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; },
+                            kDefaultWait));
     EXPECT_TRUE(p.WaitForRow(1, first_row, kDefaultWait)) << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{3, 1}));
     p.Send("q");
@@ -182,7 +195,8 @@ TEST_F(TermProbe, CrashRestoresTheTerminal) {
 TEST_F(TermProbe, RuntimeErrorLineWhereTheCursorWas) {
     e2e::PtyProcess p(Wrapped("error"));
     ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();
-    EXPECT_TRUE(std::regex_match(p.RowText(3), std::regex("abcRuntime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
+    EXPECT_TRUE(std::regex_match(p.RowText(3),
+                                 std::regex("abcRuntime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.")))
         << p.ScreenText();
     EXPECT_EQ(p.RowText(4), "PROMPT 106") << p.ScreenText();
     ExpectModesRestored();
@@ -200,7 +214,8 @@ TEST_F(TermProbe, RedirectedStandardStreamsLeaveTheScreenOnTheTerminal) {
         e2e::PtyProcess p(Wrapped("error", {}, kRedirectedScript));
         ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();
         EXPECT_EQ(p.RowText(3), "abcPROMPT 106");
-        EXPECT_TRUE(std::regex_match(Read("out"), std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        EXPECT_TRUE(std::regex_match(
+            Read("out"), std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
             << Read("out");
     }
 }
@@ -218,7 +233,8 @@ TEST_F(TermProbe, ToneWithOrWithoutASoundDevice) {
         const char* name;
         const char* driver;
         bool bell;
-    } cases[] = {{"audio device", "SDL_AUDIODRIVER=dummy", false}, {"none: the bell", "SDL_AUDIODRIVER=none_such", true}};
+    } cases[] = {{"audio device", "SDL_AUDIODRIVER=dummy", false},
+                 {"none: the bell", "SDL_AUDIODRIVER=none_such", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::PtyProcess p(Wrapped("tone", {c.driver}));
@@ -232,17 +248,23 @@ TEST(TermProbeStart, TerminalTooSmall) {
     for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
         std::string size = std::to_string(columns) + "x" + std::to_string(rows);
         SCOPED_TRACE(size);
-        e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"), .args = {"screen"}, .rows = rows, .columns = columns});
+        e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"),
+                           .args = {"screen"},
+                           .rows = rows,
+                           .columns = columns});
         EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
-        EXPECT_EQ(p.Output(), "term_probe: the terminal is " + size + "; it must be at least 80x25\r\n");
+        EXPECT_EQ(p.Output(),
+                  "term_probe: the terminal is " + size + "; it must be at least 80x25\r\n");
     }
 }
 
 TEST(TermProbeStart, NoTerminal) {
-    e2e::DetachedRun run = e2e::RunWithoutTerminal({.path = e2e::BinaryPath("term_probe"), .args = {"screen"}}, kDefaultWait);
+    e2e::DetachedRun run = e2e::RunWithoutTerminal(
+        {.path = e2e::BinaryPath("term_probe"), .args = {"screen"}}, kDefaultWait);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "term_probe: needs a terminal to run in (no controlling terminal)\n");
+    EXPECT_EQ(run.standard_error,
+              "term_probe: needs a terminal to run in (no controlling terminal)\n");
 }
 
 }  // namespace

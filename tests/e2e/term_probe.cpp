@@ -82,12 +82,18 @@ void Crash() {
 }
 
 void Program() {
-    if (g_mode == "screen") Screen();
-    else if (g_mode == "keys") Keys();
-    else if (g_mode == "idle") Idle();
-    else if (g_mode == "error") Error();
-    else if (g_mode == "tone") Tone();
-    else if (g_mode == "crash") Crash();
+    if (g_mode == "screen")
+        Screen();
+    else if (g_mode == "keys")
+        Keys();
+    else if (g_mode == "idle")
+        Idle();
+    else if (g_mode == "error")
+        Error();
+    else if (g_mode == "tone")
+        Tone();
+    else if (g_mode == "crash")
+        Crash();
 }
 
 }  // namespace
