@@ -226,10 +226,7 @@ int PtyProcess::WaitExit(std::chrono::milliseconds timeout) {
         if (exited_) break;
         if (Clock::now() >= deadline) return kStillRunning;
         Pump(std::chrono::milliseconds{std::min(RemainingMs(deadline), 20)});
-        if (drained_) {
-            // The slave side is closed; the process itself is about to end.
-            Reap(true);
-        }
+        if (drained_) usleep(1000);  // the pty is closed; the process is about to end
     }
     // The program has ended: read what it left in the pty. A grandchild that
     // kept the slave open must not stall us, so this is bounded too.

@@ -42,8 +42,9 @@ struct Options {
     std::string path{};               // the binary
     std::vector<std::string> args{};  // argv[1..]
     std::string cwd{};                // working directory; empty: the harness's own
-    std::vector<std::string>
-        env{};  // "NAME=value" added to (or replacing in) the harness's environment
+    // "NAME=value" added to (or replacing in) the harness's environment, in
+    // which TERM is xterm-256color.
+    std::vector<std::string> env{};
     int rows = 25;
     int columns = 80;
 };
