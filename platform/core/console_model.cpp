@@ -61,35 +61,37 @@ bool Model::Put(uint8_t code) {
 namespace {
 // Codes 7, 8, 10 and 13.
 constexpr bool IsControl(uint8_t code) { return code < 14 && (0x2580 >> code & 1) != 0; }
+// Out of line, so that the glyph loop of PutText keeps its values in registers.
+[[gnu::noinline]] bool PutControl(Model& model, uint8_t code) { return model.Put(code); }
 }  // namespace
 
 int Model::PutText(std::string_view text) {
     int bells = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const auto* end = p + text.size();
+    const auto* const end = p + text.size();
+    // Cursor and window in locals: the cells are bytes, and stores to them
+    // would otherwise make the compiler reload every member after each one.
+    const int left = x1_, right = x2_;
+    const uint8_t attr = attr_;
+    int column = cursor_column_;
+    Cell* line = &cells_[(cursor_row_ - 1) * kColumns];
     while (p < end) {
-        if (IsControl(*p)) {
-            bells += Put(*p++) ? 1 : 0;
+        const uint8_t code = *p++;
+        if (IsControl(code)) {
+            cursor_column_ = column;
+            if (PutControl(*this, code)) ++bells;
+            column = cursor_column_;
+            line = &cells_[(cursor_row_ - 1) * kColumns];
             continue;
         }
-        // A run of glyphs up to the window's right edge, found before any
-        // cell is stored (the cells are bytes, so stores may alias the text).
-        const int column = cursor_column_;
-        const size_t room = static_cast<size_t>(x2_ - column + 1);
-        const size_t limit = std::min(room, static_cast<size_t>(end - p));
-        size_t run = 1;
-        while (run < limit && !IsControl(p[run])) ++run;
-        Cell* cell = &cells_[(cursor_row_ - 1) * kColumns + column - 1];
-        const uint8_t attr = attr_;
-        for (size_t i = 0; i < run; ++i) cell[i] = Cell{p[i], attr};
-        p += run;
-        if (run == room) {
-            cursor_column_ = x1_;
+        line[column - 1] = Cell{code, attr};
+        if (++column > right) {
+            column = left;
             NewLine();
-        } else {
-            cursor_column_ = column + static_cast<int>(run);
+            line = &cells_[(cursor_row_ - 1) * kColumns];
         }
     }
+    cursor_column_ = column;
     return bells;
 }
 

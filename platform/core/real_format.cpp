@@ -151,7 +151,7 @@ size_t FormatReal(double value, int width, int decimals, char* out) {
     char scratch[kRealTextCapacity];
     char* const end = scratch + sizeof scratch;
     char* q = end - zeros;
-    std::memset(q, '0', static_cast<size_t>(zeros));
+    if (zeros > 0) std::memset(q, '0', static_cast<size_t>(zeros));
     while (kept >= 100) {
         q -= 2;
         std::memcpy(q, kPairs + kept % 100 * 2, 2);
@@ -168,7 +168,7 @@ size_t FormatReal(double value, int width, int decimals, char* out) {
 
     const size_t len = (negative ? 1u : 0u) + static_cast<size_t>(total) + (d > 0 ? 1u : 0u);
     const size_t pad = width > static_cast<int>(len) ? static_cast<size_t>(width) - len : 0;
-    std::memset(out, ' ', pad);
+    for (size_t i = 0; i < pad; ++i) out[i] = ' ';
     char* p = out + pad;
     if (negative) *p++ = '-';
     for (const char* stop = end - d; q < stop;) *p++ = *q++;
