@@ -1,6 +1,7 @@
 // A backend for tests: a scripted keyboard, the last presented screen, tones
 // and standard output recorded, virtual time. When the script is used up and
-// the program waits for a key, the run ends with kScriptExhausted.
+// the program keeps waiting for a key (more than kIdleWaitsBeforeEnd waiting
+// polls in a row), the run ends with kScriptExhausted.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,9 @@ private:
     };
     std::vector<Step> script_;
     size_t next_ = 0;
+    static constexpr int kIdleWaitsBeforeEnd = 1000;
     int64_t polls_since_key_ = 0;
+    int idle_waits_ = 0;
     int64_t polls_ = 0;
     int64_t now_ms_ = 0;
     int presents_ = 0;

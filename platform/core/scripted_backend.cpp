@@ -36,10 +36,17 @@ void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait)
         polls_since_key_ = 0;
         arrived = true;
     }
-    if (arrived) return;
+    if (arrived) {
+        idle_waits_ = 0;
+        return;
+    }
     ++polls_since_key_;
     if (wait.count() > 0 && keys.Empty()) {
-        if (next_ >= script_.size()) throw core::ScriptExhausted{};
+        // A program that merely checks once more (a closing keyboard flush)
+        // goes on; one that keeps waiting with nothing left to come is stuck.
+        if (next_ >= script_.size() && ++idle_waits_ > kIdleWaitsBeforeEnd) {
+            throw core::ScriptExhausted{};
+        }
         now_ms_ += wait.count();
     }
 }
