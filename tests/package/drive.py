@@ -154,34 +154,31 @@ def check_file(path, lines):
         fail(f"{os.path.basename(path)} holds {got!r}, wanted {lines!r}")
 
 
-def calculators(work):
-    talumo = start(["talumo"], work)
-    talumo.expect("Podaj podstawe potegi  :")
-    talumo.send(b"2\r")
-    talumo.expect("Podaj wykladnik potegi :")
-    talumo.send(b"10\r")
-    # The listing is shown when the program waits for the key that ends it.
-    talumo.expect("1024", after="[ TALUMO.TXT ]")
-    talumo.send(b" ")
-    talumo.expect("Wynik w pliku TALUMO.TXT.")
-    check_exit(talumo, 0)
-    check_file(os.path.join(work, "TALUMO.TXT"),
-               [b"TALUMO v1.1 - ", b"Dzialanie           : 2^10", b"Ilosc cyfr w wyniku : 4",
-                b"Wynik               :", b"1024"])
-    print("ok: talumo 2^10 wrote TALUMO.TXT in the directory it was started from")
+# Each calculator: its prompts with the answers typed, its operation text and result.
+CALCULATORS = [
+    ("talumo", [("Podaj podstawe potegi  :", b"2\r"), ("Podaj wykladnik potegi :", b"10\r")],
+     "2^10", "1024"),
+    ("kevrid", [("Podaj argument :", b"10\r")], "10!", "3628800"),
+]
 
-    kevrid = start(["kevrid"], work)
-    kevrid.expect("Podaj argument :")
-    kevrid.send(b"10\r")
-    # The listing is shown when the program waits for the key that ends it.
-    kevrid.expect("3628800", after="[ KEVRID.TXT ]")
-    kevrid.send(b" ")
-    kevrid.expect("Wynik w pliku KEVRID.TXT.")
-    check_exit(kevrid, 0)
-    check_file(os.path.join(work, "KEVRID.TXT"),
-               [b"KEVRID v1.1 - ", b"Dzialanie           : 10!", b"Ilosc cyfr w wyniku : 7",
-                b"Wynik               :", b"3628800"])
-    print("ok: kevrid 10! wrote KEVRID.TXT in the directory it was started from")
+
+def calculators(work):
+    for name, answers, operation, result in CALCULATORS:
+        result_file = name.upper() + ".TXT"
+        program = start([name], work)
+        for prompt, answer in answers:
+            program.expect(prompt)
+            program.send(answer)
+        # The listing is shown when the program waits for the key that ends it.
+        program.expect(result, after=f"[ {result_file} ]")
+        program.send(b" ")
+        program.expect(f"Wynik w pliku {result_file}.")
+        check_exit(program, 0)
+        check_file(os.path.join(work, result_file),
+                   [f"{name.upper()} v1.1 - ".encode(), f"Dzialanie           : {operation}".encode(),
+                    f"Ilosc cyfr w wyniku : {len(result)}".encode(), b"Wynik               :",
+                    result.encode()])
+        print(f"ok: {name} {operation} wrote {result_file} in the directory it was started from")
 
 
 def vortell(work):
