@@ -85,4 +85,22 @@ TEST_F(VortellRun, InterruptKeyDuringEntry) {
     EXPECT_EQ(Rows(10, 12), "Podaj haslo:\n^C\n\n") << p.ScreenText();
 }
 
+// Without a sound device a refused key rings the terminal's bell; what the
+// sound library says about the missing device stays off the screen.
+TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
+    e2e::PtyProcess p{{.path = VORTELL_BIN,
+                       .args = {},
+                       .cwd = {},
+                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("\t");
+    p.Pump(500ms);
+    p.Send("\x1b");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(10), "Podaj haslo:") << p.ScreenText();
+    EXPECT_EQ(p.RowText(12), "Program przerwany!") << p.ScreenText();
+    EXPECT_EQ(p.RowText(13), "") << p.ScreenText();
+    EXPECT_EQ(p.Cursor(), (e2e::Position{13, 1}));
+}
+
 }  // namespace

@@ -1,13 +1,55 @@
 #include "platform/term/speaker.h"
 
 #include <SDL.h>
-
-#include "platform/term/square_wave.h"
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace term {
 namespace {
 
 constexpr int16_t kAmplitude = 6000;  // well below full scale: a beep, not a blast
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The sound libraries report a missing device on standard error, which is
+// usually the terminal the screen is drawn on. ALSA's reports, then and later
+// (an underrun), go nowhere; anything said while the device is opened too.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaError);
+}
+
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        if (!isatty(STDERR_FILENO)) return;
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved_ >= 0) dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 void Callback(void* user, Uint8* stream, int length) {
     static_cast<Speaker*>(user)->Fill(reinterpret_cast<int16_t*>(stream), length / 2);
@@ -23,6 +65,8 @@ Speaker::~Speaker() {
 }
 
 bool Speaker::OpenDevice() {
+    QuietAlsa();
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;
@@ -37,7 +81,7 @@ bool Speaker::OpenDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    sample_rate_ = have.freq;
+    schedule_ = ToneSchedule(have.freq);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -49,15 +93,16 @@ void Speaker::Tone(int hertz) {
     if (state_ == State::kUnopened && hertz > 0)
         state_ = OpenDevice() ? State::kOpen : State::kBellOnly;
     if (state_ == State::kOpen) {
-        hertz_.store(hertz, std::memory_order_relaxed);
+        SDL_LockAudioDevice(device_);
+        schedule_.Set(hertz, NowMs());
+        SDL_UnlockAudioDevice(device_);
     } else if (state_ == State::kBellOnly && starts && bell_) {
         bell_();
     }
 }
 
 void Speaker::Fill(int16_t* samples, int count) {
-    phase_ = FillSquareWave(samples, static_cast<size_t>(count), sample_rate_,
-                            hertz_.load(std::memory_order_relaxed), phase_, kAmplitude);
+    schedule_.Fill(samples, static_cast<size_t>(count), kAmplitude);
 }
 
 }  // namespace term

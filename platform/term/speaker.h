@@ -3,9 +3,10 @@
 // called at every tone instead (the terminal's bell). Never an error or a stall.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+
+#include "platform/term/square_wave.h"
 
 namespace term {
 
@@ -28,10 +29,8 @@ private:
     std::function<void()> bell_;
     State state_ = State::kUnopened;
     uint32_t device_ = 0;
-    int sample_rate_ = 0;
-    int hertz_on_ = 0;           // the tone as the program set it
-    std::atomic<int> hertz_{0};  // read by the audio thread
-    double phase_ = 0.0;         // audio thread only
+    int hertz_on_ = 0;        // the tone as the program set it
+    ToneSchedule schedule_;  // shared with the audio thread, under the device lock
 };
 
 }  // namespace term

@@ -45,4 +45,53 @@ TEST(SquareWave, SilenceWhenOffOrInaudible) {
     }
 }
 
+// What the device plays, buffer by buffer, for tones switched between them.
+TEST(ToneSchedule, ShortToneBetweenBuffersIsStillPlayed) {
+    constexpr int kRate = 10000;  // 10 samples a millisecond
+    auto Buffer = [](term::ToneSchedule& s) {
+        std::vector<int16_t> b(300, 7);
+        s.Fill(b.data(), b.size(), 1000);
+        return b;
+    };
+    auto Sounding = [](const std::vector<int16_t>& b) {
+        size_t n = 0;
+        while (n < b.size() && b[n] != 0) ++n;
+        for (size_t i = n; i < b.size(); ++i) EXPECT_EQ(b[i], 0) << i;
+        return n;
+    };
+    {
+        SCOPED_TRACE("on and off before a buffer: played for as long as it was on");
+        term::ToneSchedule s(kRate);
+        s.Set(250, 1000);
+        s.Set(0, 1010);
+        EXPECT_EQ(Sounding(Buffer(s)), 100u);
+        EXPECT_EQ(Sounding(Buffer(s)), 0u);
+    }
+    {
+        SCOPED_TRACE("longer than a buffer: goes on into the next");
+        term::ToneSchedule s(kRate);
+        s.Set(250, 0);
+        s.Set(0, 40);
+        EXPECT_EQ(Sounding(Buffer(s)), 300u);
+        EXPECT_EQ(Sounding(Buffer(s)), 100u);
+    }
+    {
+        SCOPED_TRACE("heard while on: off is off at once");
+        term::ToneSchedule s(kRate);
+        s.Set(250, 0);
+        EXPECT_EQ(Sounding(Buffer(s)), 300u);
+        s.Set(0, 10);
+        EXPECT_EQ(Sounding(Buffer(s)), 0u);
+    }
+    {
+        SCOPED_TRACE("two beeps before a buffer: the last one owed");
+        term::ToneSchedule s(kRate);
+        s.Set(250, 0);
+        s.Set(0, 10);
+        s.Set(250, 20);
+        s.Set(0, 25);
+        EXPECT_EQ(Sounding(Buffer(s)), 50u);
+    }
+}
+
 }  // namespace
