@@ -167,6 +167,11 @@ Step DecodeEscape(std::string_view bytes, bool final) {
     if (next >= 'A' && next <= 'Z') return Key(keys::Alt(static_cast<char>(next)), 2);
     if (size_t d = kAltDigitRow.find(static_cast<char>(next)); d != std::string_view::npos)
         return Key(Word(static_cast<uint8_t>(0x78 + d), 0), 2);
+    // Alt with Backspace, Enter or Tab: the key's scan code alone, as Alt with
+    // a letter (not Esc and then the key).
+    if (next == 0x7F || next == 0x08) return Key(Word(0x0E, 0), 2);
+    if (next == '\r') return Key(Word(0x1C, 0), 2);
+    if (next == '\t') return Key(Word(0xA5, 0), 2);
     if (next > 0x20 && next < 0x7F) return Drop(2);  // Alt with a key that has no Alt word here
     return Key(keys::kEsc, 1);                       // Esc, then whatever follows on its own
 }

@@ -88,6 +88,10 @@ const KeyCase kCases[] = {
     {"keypad Enter (application)", "\x1bOM", {K(keys::kEnter)}},
     {"Alt-x", "\x1bx", {K(keys::Alt('X'))}},
     {"Alt-X", "\x1bX", {K(keys::Alt('X'))}},
+    {"Alt-Backspace is Backspace's scan code, not Esc", "\x1b\x7f", {K(Word(0x0E, 0))}},
+    {"Alt-Backspace (BS)", "\x1b\b", {K(Word(0x0E, 0))}},
+    {"Alt-Enter is Enter's scan code, not Esc", "\x1b\r", {K(Word(0x1C, 0))}},
+    {"Alt-Tab", "\x1b\t", {K(Word(0xA5, 0))}},
     {"Alt-1",
      "\x1b"
      "1",
