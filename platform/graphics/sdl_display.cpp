@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 #include "platform/console_model.h"
@@ -71,6 +72,24 @@ constexpr SpecialKey kSpecialKeys[] = {
     {SDLK_F11, keys::Word(0x85, 0)},       // F11
     {SDLK_F12, keys::Word(0x86, 0)},       // F12
 };
+
+// The keypad with NumLock off: the cursor keys (with it on, SDL gives the digits as text).
+constexpr SpecialKey kKeypadKeys[] = {
+    {SDLK_KP_8, keys::kUp},                 // up
+    {SDLK_KP_2, keys::kDown},               // down
+    {SDLK_KP_4, keys::kLeft},               // left
+    {SDLK_KP_6, keys::kRight},              // right
+    {SDLK_KP_7, keys::Word(0x47, 0)},       // Home
+    {SDLK_KP_1, keys::Word(0x4F, 0)},       // End
+    {SDLK_KP_9, keys::Word(0x49, 0)},       // Page Up
+    {SDLK_KP_3, keys::Word(0x51, 0)},       // Page Down
+    {SDLK_KP_0, keys::Word(0x52, 0)},       // Insert
+    {SDLK_KP_PERIOD, keys::Word(0x53, 0)},  // Delete
+};
+
+// Alt with a digit row key: no character, scan codes 0x78 to 0x83.
+constexpr SDL_Keycode kAltDigitRow[] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,     SDLK_6,
+                                        SDLK_7, SDLK_8, SDLK_9, SDLK_0, SDLK_MINUS, SDLK_EQUALS};
 
 uint8_t ButtonBit(uint8_t sdl_button) {
     switch (sdl_button) {
@@ -333,6 +352,22 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
     if ((mod & KMOD_LALT) != 0 && letter) {
         keys_.push_back({keys::Alt(upper), false});
         return;
+    }
+    if ((mod & KMOD_LALT) != 0) {
+        for (size_t i = 0; i < std::size(kAltDigitRow); ++i) {
+            if (kAltDigitRow[i] == sym) {
+                keys_.push_back({keys::Word(static_cast<uint8_t>(0x78 + i), 0), false});
+                return;
+            }
+        }
+    }
+    if ((mod & KMOD_NUM) == 0) {
+        for (const SpecialKey& k : kKeypadKeys) {
+            if (k.sym == sym) {
+                keys_.push_back({k.word, false});
+                return;
+            }
+        }
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
         keys_.push_back({keys::Word(static_cast<uint8_t>(0x3B + (sym - SDLK_F1)), 0), false});

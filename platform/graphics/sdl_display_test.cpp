@@ -83,6 +83,11 @@ TEST_F(SdlDisplayTest, KeysTypedIntoTheWindowBecomeKeyWords) {
         {"cursor up", KeyDown(SDLK_UP), {keys::kUp}},
         {"Ctrl-A", KeyDown(SDLK_a, KMOD_LCTRL), {keys::Ctrl('A')}},
         {"Alt-X", KeyDown(SDLK_x, KMOD_LALT), {keys::Alt('X')}},
+        {"Alt-1", KeyDown(SDLK_1, KMOD_LALT), {keys::Word(0x78, 0)}},
+        {"Alt-=", KeyDown(SDLK_EQUALS, KMOD_LALT), {keys::Word(0x83, 0)}},
+        {"keypad 8, NumLock off: cursor up", KeyDown(SDLK_KP_8), {keys::kUp}},
+        {"keypad point, NumLock off: Delete", KeyDown(SDLK_KP_PERIOD), {keys::Word(0x53, 0)}},
+        {"keypad 8, NumLock on: its text only", KeyDown(SDLK_KP_8, KMOD_NUM), {}},
         {"a letter key gives its text only", KeyDown(SDLK_a), {}},
         {"window closed", SDL_Event{SDL_QUIT}, {keys::kEsc}},
     };
