@@ -161,6 +161,17 @@ Step DecodeSs3(std::string_view bytes, bool final) {
 Step DecodeEscape(std::string_view bytes, bool final) {
     if (bytes.size() == 1) return final ? Key(keys::kEsc, 1) : NeedMore();
     uint8_t next = At(bytes, 1);
+    if (next == 0x1B) {
+        // Alt with a key that sends a sequence (rxvt, PuTTY): Esc before the
+        // sequence. The key as without Alt, as other modifiers are folded.
+        if (bytes.size() == 2) return final ? Key(keys::kEsc, 1) : NeedMore();
+        if (bytes[2] != '[' && bytes[2] != 'O') return Key(keys::kEsc, 1);
+        Step inner = DecodeEscape(bytes.substr(1), final);
+        if (inner.outcome == Outcome::kNeedMore) return inner;
+        if (inner.outcome == Outcome::kKey && inner.length == 1) return Key(keys::kEsc, 1);
+        inner.length += 1;
+        return inner;
+    }
     if (next == '[') return DecodeCsi(bytes, final);
     if (next == 'O') return DecodeSs3(bytes, final);
     if (next >= 'a' && next <= 'z') return Key(keys::Alt(static_cast<char>(next - 'a' + 'A')), 2);
