@@ -111,10 +111,44 @@ inline bool FastScaled(double a, int d, uint64_t& x) {
     return true;
 }
 
-}  // namespace
+// The text of kept / 10^d (kept < 10^9, d <= 8) with its sign and blanks, as
+// the general path below makes it, straight into out.
+inline size_t ShortText(uint32_t kept, int d, bool negative, int width, char* out) {
+    char text[48];  // digits end at text + 32; 24 bytes from q stay inside
+    char* const end = text + 32;
+    char* q = end;
+    int fraction = d;
+    for (; fraction >= 2; fraction -= 2) {
+        q -= 2;
+        std::memcpy(q, kPairs + kept % 100 * 2, 2);
+        kept /= 100;
+    }
+    if (fraction != 0) {
+        *--q = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    }
+    if (d > 0) *--q = '.';
+    while (kept >= 100) {
+        q -= 2;
+        std::memcpy(q, kPairs + kept % 100 * 2, 2);
+        kept /= 100;
+    }
+    if (kept >= 10) {
+        q -= 2;
+        std::memcpy(q, kPairs + kept * 2, 2);
+    } else {
+        *--q = static_cast<char>('0' + kept);
+    }
+    if (negative) *--q = '-';
+    const int len = static_cast<int>(end - q);
+    const int pad = width > len ? width - len : 0;
+    if (pad > 0) std::memset(out, ' ', static_cast<size_t>(pad));
+    std::memcpy(out + pad, q, 24);  // the capacity leaves room past the text
+    return static_cast<size_t>(pad + len);
+}
 
-size_t FormatReal(double value, int width, int decimals, char* out) {
-    width = std::clamp(width, 0, kMaxRealWidth);
+// Every other value: out of line, so that the short path needs no frame for it.
+[[gnu::noinline]] size_t LongText(double value, int width, int decimals, char* out) {
     const int d = std::clamp(decimals, 0, kMaxRealDecimals);
     const bool negative = std::signbit(value) && value != 0;
     const double a = std::fabs(value);
@@ -177,6 +211,18 @@ size_t FormatReal(double value, int width, int decimals, char* out) {
         while (q < end) *p++ = *q++;
     }
     return pad + len;
+}
+
+}  // namespace
+
+size_t FormatReal(double value, int width, int decimals, char* out) {
+    width = std::clamp(width, 0, kMaxRealWidth);
+    // Few digits up to the last decimal shown (progress values and the like).
+    uint64_t x;
+    if (decimals >= 0 && decimals <= 8 && FastScaled(std::fabs(value), decimals, x) && x < 10'000'000'000ULL) {
+        return ShortText(static_cast<uint32_t>((x + 5) / 10), decimals, std::signbit(value), width, out);
+    }
+    return LongText(value, width, decimals, out);
 }
 
 }  // namespace console

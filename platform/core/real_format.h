@@ -12,7 +12,8 @@ inline constexpr int kMaxRealWidth = 255;
 inline constexpr int kMaxRealDecimals = 64;
 inline constexpr size_t kRealTextCapacity = 700;
 
-// Writes the text to out (no terminator) and returns its length. Width is
+// Writes the text to out, which holds kRealTextCapacity characters (no
+// terminator), and returns its length. Width is
 // clamped to 0..255, decimals to 0..64.
 size_t FormatReal(double value, int width, int decimals, char* out);
 
