@@ -54,6 +54,7 @@ public:
 
 private:
     void NewLine();
+    [[gnu::noinline]] int PutTextWrapping(std::string_view text);  // PutText's general loop
     std::array<Cell, kColumns * kRows> cells_{};
     uint8_t attr_;
     int x1_ = 1, y1_ = 1, x2_ = kColumns, y2_ = kRows;

@@ -66,6 +66,23 @@ constexpr bool IsControl(uint8_t code) { return code < 14 && (0x2580 >> code & 1
 }  // namespace
 
 int Model::PutText(std::string_view text) {
+    // Short texts: glyphs that end before the window's last column need no
+    // wrap check; the general loop takes over at the first code below 14.
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    if (n < static_cast<size_t>(x2_ - cursor_column_ + 1)) {
+        Cell* const cell = &cells_[(cursor_row_ - 1) * kColumns + cursor_column_ - 1];
+        const uint8_t attr = attr_;
+        size_t i = 0;
+        for (; i < n && p[i] >= 14; ++i) cell[i] = Cell{p[i], attr};
+        cursor_column_ += static_cast<int>(i);
+        if (i == n) return 0;
+        text.remove_prefix(i);
+    }
+    return PutTextWrapping(text);
+}
+
+int Model::PutTextWrapping(std::string_view text) {
     int bells = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const auto* const end = p + text.size();

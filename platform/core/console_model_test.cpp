@@ -128,3 +128,38 @@ TEST(ConsoleModel, EveryGlyphMapsBackToItsCode) {
 }
 
 }  // namespace
+
+// PutText is Put for every code, bells counted: short texts, texts that end
+// at or cross the window's edge, control codes among glyphs, scrolling.
+TEST(ConsoleModel, PutTextIsPutForEveryCode) {
+    struct Case {
+        int x1, y1, x2, y2;  // window
+        int column, row;     // cursor within it
+        std::string text;
+    };
+    const Case kCases[] = {
+        {1, 1, 80, 25, 23, 2, "12.34"},
+        {1, 1, 80, 25, 76, 2, "12.34"},  // ends at the last column
+        {1, 1, 80, 25, 75, 2, "12.34"},  // ends just before it
+        {1, 1, 80, 25, 77, 25, "12.34"},  // wraps on the last row: scrolls
+        {1, 1, 80, 25, 10, 3, "ab\acd\bxy"},
+        {1, 1, 80, 25, 10, 3, "ab\r\nc\x01\x0b\x0c\x09z"},  // glyphs below 14 too
+        {11, 2, 15, 3, 2, 1, "abcdefghijkl"},
+        {1, 5, 80, 25, 1, 21, std::string(200, '7')},
+        {1, 1, 80, 25, 5, 5, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at " << c.column << "," << c.row);
+        Model bulk(0x1E), single(0x1E);
+        for (Model* m : {&bulk, &single}) {
+            m->SetWindow(c.x1, c.y1, c.x2, c.y2);
+            m->GotoXY(c.column, c.row);
+        }
+        int bells = 0;
+        for (char ch : c.text) bells += single.Put(static_cast<uint8_t>(ch)) ? 1 : 0;
+        EXPECT_EQ(bulk.PutText(c.text), bells);
+        EXPECT_TRUE(bulk == single);
+        EXPECT_EQ(bulk.CursorColumn(), single.CursorColumn());
+        EXPECT_EQ(bulk.CursorRow(), single.CursorRow());
+    }
+}
