@@ -74,6 +74,14 @@ inline void PresentIfDirty(Context& c) {
 
 // Moves input from the backend and the attached sources into the key buffer.
 void Poll(Context& c, std::chrono::milliseconds wait);
+// Poll without waiting, the backend called directly when it is the only source.
+inline void PollWithoutWait(Context& c) {
+    if (c.sources.empty()) {
+        c.backend->PollInput(c.keys, std::chrono::milliseconds{0});
+    } else {
+        Poll(c, std::chrono::milliseconds{0});
+    }
+}
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);
 // Empties the buffer, writes "^C" and a line end, halts with 255.

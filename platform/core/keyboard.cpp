@@ -16,7 +16,7 @@ bool keypressed() {
     if (c.output_since_poll) {
         c.output_since_poll = false;
         platform::core::MaybePresentAfterWrite(c);
-        platform::core::Poll(c, std::chrono::milliseconds{0});
+        platform::core::PollWithoutWait(c);
     } else {
         platform::core::PresentIfDirty(c);
         platform::core::Poll(c, platform::core::kIdleWait);

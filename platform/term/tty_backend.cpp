@@ -144,13 +144,6 @@ int64_t NowMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-// The kernel's tick clock: a few nanoseconds to read, a few milliseconds fine.
-int64_t CoarseMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 }  // namespace
 
 std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string& error) {
@@ -265,6 +258,17 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
 }
 
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    // Called in busy loops: within the clock tick of the last look there is
+    // nothing to do unless a signal came.
+    if (wait.count() <= 0 && !g_resized && !g_break) {
+        timespec tick;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
+        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec) return;
+    }
+    LookAtTerminal(keys, wait);
+}
+
+void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     if (g_resized) {
         // Resized or continued: the screen drawn again now, not at the next output.
         g_resized = 0;
@@ -272,9 +276,10 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
     }
     if (wait.count() <= 0) {
         // Called in busy loops: look at the terminal at most once per clock tick.
-        int64_t tick = CoarseMs();
-        if (tick == last_check_ms_ && !g_break) return;
-        last_check_ms_ = tick;
+        timespec tick;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
+        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec && !g_break) return;
+        last_check_ = tick;
         int64_t now = NowMs();
         ReadInput(now);
         decoder_.Advance(now, events_);

@@ -12,6 +12,8 @@
 // redraws the screen.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,7 @@ public:
 
 private:
     TtyBackend(int in_fd, int out_fd, int owned_fd);
+    [[gnu::noinline]] void LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait);
     bool ReadInput(int64_t now_ms);  // false when nothing was there
     void Deliver(platform::KeyBuffer& keys);
     void WriteAll(std::string_view bytes);
@@ -56,7 +59,7 @@ private:
     std::vector<KeyEvent> events_;
     Speaker speaker_;
     std::unique_ptr<platform::Display> display_;
-    int64_t last_check_ms_ = -1;  // coarse clock at the last look for input
+    timespec last_check_{-1, 0};  // coarse clock at the last look for input
 };
 
 }  // namespace term
