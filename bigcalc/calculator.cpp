@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bigcalc/progress.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -98,11 +100,13 @@ void CalculationRun() {
     ResetDigitStore();
     StepNumber = 0;
     // Writes that would store the characters a cell already holds are left
-    // out; the screen and the cursor end up as they would. The "%" stays put
-    // while the percentage keeps its length, and the digit count changes in
-    // few steps: otherwise only the cursor goes behind it. Nothing can mark a
-    // Ctrl-Break between the writes of a step (keys come in at keypressed),
-    // so no break check is lost either.
+    // out; the screen and the cursor end up as they would. The percentage is
+    // written when its text can change, the "%" when its column changes and
+    // the digit count when it changes; otherwise the cursor stays behind the
+    // count, where the last step left it. Nothing can mark a Ctrl-Break
+    // between the writes of a step (keys come in at keypressed), so no break
+    // check is lost either.
+    ProgressPercent percent(StepTarget);
     int percentColumn = 0;
     int32_t shownCount = -1;
     uint8_t behindCount = kValueColumn;
@@ -111,19 +115,25 @@ void CalculationRun() {
         const int32_t factor = calculator->factorIsStepNumber ? StepNumber : StepFactor;
         if (!StepFits(factor)) FinishDialogue(Outcome::storeFull);
         Step(factor);
-        console::gotoxy(kValueColumn, 2);
-        console::write_real(static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
-        if (console::wherex() != percentColumn) {
-            percentColumn = console::wherex();
-            console::write_char('%');
+        const bool percentChanged = percent.Next();
+        if (percentChanged) {
+            console::gotoxy(kValueColumn, 2);
+            console::write_real(static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
+            if (console::wherex() != percentColumn) {
+                percentColumn = console::wherex();
+                console::write_char('%');
+            }
         }
         if (DigitCount != shownCount) {
             shownCount = DigitCount;
             const Text countText = NumberText(DigitCount);
             WriteAt(kValueColumn, 3, countText.view());
             behindCount = static_cast<uint8_t>(kValueColumn + countText.length);
-        } else {
+        } else if (percentChanged) {
             console::gotoxy(behindCount, 3);
+        } else {
+            // A step all the same: the keyboard check below must not idle.
+            platform::NoteOutput();
         }
         if (StepNumber == StepTarget) break;
         if (keyboard::keypressed()) break;
