@@ -77,7 +77,9 @@ TEST_F(Kevrid, ListsTheFactorialAndWritesItsFile) {
         std::string rule(80, '\xCD');
         rule.replace(33, 14, "[ KEVRID.TXT ]");
         EXPECT_EQ(screen().RowBytes(4), rule);
-        if (digits.size() <= 80) EXPECT_EQ(screen().RowText(5), digits);
+        if (digits.size() <= 80) {
+            EXPECT_EQ(screen().RowText(5), digits);
+        }
     }
 }
 
