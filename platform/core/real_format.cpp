@@ -114,8 +114,9 @@ inline bool FastScaled(double a, int d, uint64_t& x) {
 // The text of kept / 10^d (kept < 10^9, d <= 8) with its sign and blanks, as
 // the general path below makes it, straight into out.
 inline size_t ShortText(uint32_t kept, int d, bool negative, int width, char* out) {
-    char text[48];  // digits end at text + 32; 24 bytes from q stay inside
-    char* const end = text + 32;
+    // At most 12 characters end at text + 24, so 24 bytes from their start stay inside.
+    char text[48];
+    char* const end = text + 24;
     char* q = end;
     int fraction = d;
     for (; fraction >= 2; fraction -= 2) {
