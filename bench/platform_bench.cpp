@@ -1,5 +1,6 @@
 // What a calculator step costs beyond its arithmetic: the progress text, the
-// digit count and the keyboard poll, on a backend that does nothing.
+// digit count and the keyboard poll, on a backend that does nothing; and a
+// step that changes nothing on the screen.
 #include <benchmark/benchmark.h>
 
 #include "platform/backend.h"
@@ -46,6 +47,18 @@ void BM_CalculatorStep(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CalculatorStep);
+
+// A step whose progress text and digit count stay as they are: the
+// calculator writes nothing, notes the step as output and polls.
+void BM_CalculatorStepUnchanged(benchmark::State& state) {
+    RunInProgram(state, [](benchmark::State& s) {
+        for (auto _ : s) {
+            platform::NoteOutput();
+            benchmark::DoNotOptimize(keyboard::keypressed());
+        }
+    });
+}
+BENCHMARK(BM_CalculatorStepUnchanged);
 
 void BM_WriteReal(benchmark::State& state) {
     RunInProgram(state, [](benchmark::State& s) {
