@@ -132,7 +132,8 @@ void CalculationRun() {
         } else if (percentChanged) {
             console::gotoxy(behindCount, 3);
         } else {
-            // A step all the same: the keyboard check below must not idle.
+            // Nothing to show, but a working step: the keyboard check below
+            // must not wait as in an idle loop.
             platform::NoteOutput();
         }
         if (StepNumber == StepTarget) break;

@@ -119,6 +119,7 @@ const ResultCase kResults[] = {
     {"2^10", 2, 10},
     {"base 0", 0, 5},
     {"base 1 with a large exponent", 1, 5000},
+    {"steps that change nothing on the screen", 1, 300000},
     {"exponent 1 gives the base", 1000000, 1},
     {"80 digits: one full line", 2, 263},
     {"81 digits: a full line and one digit", 2, 266},

@@ -275,7 +275,7 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
         WriteAll(encoder_.Redraw());
     }
     if (wait.count() <= 0) {
-        // Called in busy loops: look at the terminal at most once per clock tick.
+        // Once per clock tick, or at once for a break.
         timespec tick;
         clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
         if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec && !g_break) return;
