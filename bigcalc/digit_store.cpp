@@ -107,7 +107,7 @@ void Step(int32_t factor) {
     }
 }
 
-bool StepFits(int32_t factor) {
+bool StepFitsNearTheBound(int32_t factor) {
     // A step from d digits reads up to position d + 5 and writes d + 6 only
     // when the number grows to d + 6 digits.
     if (DigitCount + CarryGuard + 1 <= MaxDigitPosition) return true;

@@ -35,7 +35,10 @@ void Step(int32_t factor);
 // Whether a step with this factor stays within positions 0 to MaxDigitPosition
 // (it reads up to DigitCount + 5 and may write DigitCount + 6). Exact for
 // factors 0 to MaxDesignFactor; conservative beyond.
-bool StepFits(int32_t factor);
+bool StepFitsNearTheBound(int32_t factor);  // StepFits close to the store's end
+inline bool StepFits(int32_t factor) {
+    return DigitCount + CarryGuard + 1 <= MaxDigitPosition || StepFitsNearTheBound(factor);
+}
 
 // Decimal digits of base^exponent for base 2 to MaxDesignFactor and exponent 0
 // or more (floor(exponent * log10(base)) + 1), exact where it decides whether
