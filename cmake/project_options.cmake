@@ -9,7 +9,6 @@ if(DOSPROGS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Tests that start SDL or a terminal get a dummy driver and a guard against hangs.
-function(project_test_environment target)
-  set_property(TARGET ${target} APPEND PROPERTY ENVIRONMENT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
-endfunction()
+# Environment for tests that start SDL: dummy video and audio drivers.
+# Pass it as gtest_discover_tests(... PROPERTIES ENVIRONMENT "${SDL_TEST_ENVIRONMENT}").
+set(SDL_TEST_ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
