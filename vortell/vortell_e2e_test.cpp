@@ -6,15 +6,13 @@
 
 #include "tests/e2e/pty_harness.h"
 
+#include "vortell/expected_screens.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kSeparator = [] {
-    std::string s;
-    for (int i = 0; i < 49; ++i) s += "\u2500";
-    return s;
-}();
+using vortell_screens::kSeparator;
 
 struct VortellRun : ::testing::Test {
     e2e::PtyProcess p{{.path = VORTELL_BIN, .args = {}, .cwd = {}, .env = {"SDL_AUDIODRIVER=dummy"}}};
@@ -43,29 +41,7 @@ TEST_F(VortellRun, PasswordAndItsCode) {
 
     p.Send("\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    const std::string sep = kSeparator + "\n";
-    EXPECT_EQ(Rows(1, 25),
-              "VORTELL v1.1+\n"
-              "Autor: Zespol VORTELL\n"
-              "Kontakt: vortell@example.org\n" +
-                  sep +
-                  "Ten program demonstruje zasade dzialania kodu\n"
-                  "jednostronnego. Wprowadz haslo o dlugosci do\n"
-                  "20 znakow. Mozesz uzyc wszystkich znakow na\n"
-                  "klawiaturze. Wielkosc liter ma znaczenie!\n" +
-                  sep +
-                  "Podaj haslo:\n" +
-                  sep +
-                  "Haslo przed kodowaniem: Haslo123\n"
-                  "Haslo po kodowaniu    : zQ`ube(}'36%%\n" +
-                  sep +
-                  "To jest vortell, oznacza to, ze nie jest\n"
-                  "mozliwe odkodowanie hasla nawet przy znajomosci\n"
-                  "procedury kodujacej! (*)\n" +
-                  sep +
-                  "(*) nie dotyczy jasnowidzow ;)\n"
-                  "Milej zabawy...\n"
-                  "\n\n\n\n\n")
+    EXPECT_EQ(Rows(1, 25), vortell_screens::kHaslo123Screen)
         << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{21, 1}));
 }

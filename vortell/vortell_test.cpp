@@ -10,6 +10,8 @@
 #include "platform/scripted_backend.h"
 #include "vortell/vortell.h"
 
+#include "vortell/expected_screens.h"
+
 namespace {
 
 using platform::ScriptedBackend;
@@ -21,11 +23,7 @@ constexpr int kIntoEntry = 200;
 // ends on its own. A program still waiting gets it and then runs out.
 constexpr int kNeverDuringTheRun = 100000;
 
-const std::string kSeparator = [] {
-    std::string s;
-    for (int i = 0; i < 49; ++i) s += "\u2500";
-    return s;
-}();
+using vortell_screens::kSeparator;
 const std::string kLabelBefore = "Haslo przed kodowaniem: ";
 const std::string kLabelAfter = "Haslo po kodowaniu    : ";
 
@@ -91,29 +89,7 @@ TEST(Vortell, WholeScreenForAPassword) {
     ScriptedBackend b;
     Script(b, Text("Haslo123") + Keys{kEnter});
     EXPECT_EQ(RunVortell(b), 0);
-    const std::string sep = kSeparator + "\n";
-    EXPECT_EQ(Rows(b, 1, 25),
-              "VORTELL v1.1+\n"
-              "Autor: Zespol VORTELL\n"
-              "Kontakt: vortell@example.org\n" +
-                  sep +
-                  "Ten program demonstruje zasade dzialania kodu\n"
-                  "jednostronnego. Wprowadz haslo o dlugosci do\n"
-                  "20 znakow. Mozesz uzyc wszystkich znakow na\n"
-                  "klawiaturze. Wielkosc liter ma znaczenie!\n" +
-                  sep +
-                  "Podaj haslo:\n" +
-                  sep +
-                  "Haslo przed kodowaniem: Haslo123\n"
-                  "Haslo po kodowaniu    : zQ`ube(}'36%%\n" +
-                  sep +
-                  "To jest vortell, oznacza to, ze nie jest\n"
-                  "mozliwe odkodowanie hasla nawet przy znajomosci\n"
-                  "procedury kodujacej! (*)\n" +
-                  sep +
-                  "(*) nie dotyczy jasnowidzow ;)\n"
-                  "Milej zabawy...\n"
-                  "\n\n\n\n\n");
+    EXPECT_EQ(Rows(b, 1, 25), vortell_screens::kHaslo123Screen);
     EXPECT_EQ(b.screen().CursorRow(), 21);
     EXPECT_EQ(b.screen().CursorColumn(), 1);
     EXPECT_TRUE(b.tones().empty());
