@@ -15,6 +15,8 @@
 #include <string>
 
 #include "platform/console_model.h"
+#include "platform/runtime.h"
+#include "platform/scripted_backend.h"
 
 namespace bigcalc::testing {
 
@@ -37,6 +39,17 @@ protected:
 
 private:
     std::filesystem::path previous_, dir_;
+};
+
+// A calculator run in its scratch directory on the scripted keyboard. Run
+// returns the exit code, or platform::kScriptExhausted when the program is
+// left waiting for a key that the script does not have.
+template <platform::ProgramMain kMain>
+class CalculatorRun : public InScratchDirectory {
+protected:
+    int Run() { return platform::RunProgram(backend, kMain); }
+    const console::Model& screen() const { return backend.screen(); }
+    platform::ScriptedBackend backend;
 };
 
 inline std::optional<std::string> FileBytes(const std::string& name) {

@@ -21,25 +21,13 @@ using Cursor = bigcalc::testing::Cursor;
 
 constexpr int kStillWaiting = platform::kScriptExhausted;
 constexpr int kLate = 100000;
-constexpr int kNever = 1 << 30;
 const std::string kTitle = "KEVRID v1.1 - (c) Pracownia Obliczen 2026";
 
-class Kevrid : public bigcalc::testing::InScratchDirectory {
-protected:
-    int RunUntilWaiting() { return platform::RunProgram(backend, kevrid::Main); }
-    // A key that never comes keeps the script alive while the closing screen
-    // empties the keyboard.
-    int Run() {
-        backend.Press('~', kNever);
-        return platform::RunProgram(backend, kevrid::Main);
-    }
-    const console::Model& screen() const { return backend.screen(); }
-    platform::ScriptedBackend backend;
-};
+using Kevrid = bigcalc::testing::CalculatorRun<kevrid::Main>;
 
 TEST_F(Kevrid, StartScreenHasOnePrompt) {
     backend.Type("25");
-    EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+    EXPECT_EQ(Run(), kStillWaiting);
     EXPECT_EQ(Rows(screen(), 1, 4), kTitle + ".\n"
                                              "Argument musi byc liczba naturalna, dodatnia!\n"
                                              "Podaj argument : 25\n"
@@ -49,7 +37,7 @@ TEST_F(Kevrid, StartScreenHasOnePrompt) {
 
 TEST_F(Kevrid, RefusedArgumentsAskAgain) {
     backend.Type("0\r-5\r4640\r");
-    EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+    EXPECT_EQ(Run(), kStillWaiting);
     EXPECT_EQ(Rows(screen(), 3, 9), "Podaj argument : 0\n"
                                     "Argument musi byc liczba dodatnia!\n"
                                     "Podaj argument : -5\n"
@@ -65,7 +53,7 @@ TEST_F(Kevrid, ListsTheFactorialAndWritesItsFile) {
         SCOPED_TRACE(std::to_string(n) + "!");
         backend = platform::ScriptedBackend{};
         backend.Type(std::to_string(n) + "\r");
-        EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+        EXPECT_EQ(Run(), kStillWaiting);
         const std::string digits = ExactFactorial(n);
         EXPECT_EQ(FileBytes("KEVRID.TXT"), ResultFile(kTitle, std::to_string(n) + "!", digits));
         EXPECT_EQ(FileBytes("TALUMO.TXT"), std::nullopt);
@@ -87,12 +75,12 @@ TEST_F(Kevrid, ProgressMultipliesByTheStepNumber) {
     // 3!: 33.33% (shown only as a passing state), 66.67%, 100.00%; 1, 1, 1 digits.
     backend.Type("3\r");
     backend.Break(1);
-    EXPECT_EQ(RunUntilWaiting(), 255);
+    EXPECT_EQ(Run(), 255);
     EXPECT_EQ(screen().RowText(2), "Obliczam            : 66.67%");
     EXPECT_EQ(screen().RowText(3), "Ilosc cyfr w wyniku : 1^C");
     backend = platform::ScriptedBackend{};
     backend.Type("3\r");
-    EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+    EXPECT_EQ(Run(), kStillWaiting);
     EXPECT_EQ(screen().RowText(3), "Ilosc cyfr w wyniku : 1");
     EXPECT_EQ(screen().RowText(5), "6");
 }

@@ -27,27 +27,13 @@ using Cursor = bigcalc::testing::Cursor;
 constexpr int kStillWaiting = platform::kScriptExhausted;
 const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
 constexpr int kLate = 100000;  // polls: a key that comes only in the final wait
-constexpr int kNever = 1 << 30;
 
-class Talumo : public bigcalc::testing::InScratchDirectory {
-protected:
-    // Until the program waits for a key that the script does not have.
-    int RunUntilWaiting() { return platform::RunProgram(backend, talumo::Main); }
-    // To the program's own end. A last key that never comes keeps the script
-    // alive while the closing screen empties the keyboard: the scripted
-    // keyboard ends a run that polls with a wait once its script is used up.
-    int Run() {
-        backend.Press('~', kNever);
-        return platform::RunProgram(backend, talumo::Main);
-    }
-    const console::Model& screen() const { return backend.screen(); }
-    platform::ScriptedBackend backend;
-};
+using Talumo = bigcalc::testing::CalculatorRun<talumo::Main>;
 
 TEST_F(Talumo, StartScreenPromptsOnTheNumberLine) {
     EXPECT_EQ(kTitle.size(), 41u);
     backend.Type("2 3\r");
-    EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+    EXPECT_EQ(Run(), kStillWaiting);
     EXPECT_EQ(Rows(screen(), 1, 5), kTitle + ".\n"
                                              "Argumenty musza byc liczbami naturalnymi, dodatnimi!\n"
                                              "Podaj podstawe potegi  : 2 3\n"
@@ -98,7 +84,7 @@ TEST_F(Talumo, RefusedValuesAskTheSamePromptAgain) {
         SCOPED_TRACE(c.name);
         backend = platform::ScriptedBackend{};
         backend.Type(c.typed);
-        EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+        EXPECT_EQ(Run(), kStillWaiting);
         for (const auto& [row, text] : c.rows) EXPECT_EQ(screen().RowText(row), text) << "row " << row;
     }
 }
@@ -131,7 +117,7 @@ TEST_F(Talumo, ListsTheResultAndWritesItsFile) {
         SCOPED_TRACE(c.name);
         backend = platform::ScriptedBackend{};
         backend.Type(std::to_string(c.base) + "\r" + std::to_string(c.exponent) + "\r");
-        EXPECT_EQ(RunUntilWaiting(), kStillWaiting);  // waiting for the key after the listing
+        EXPECT_EQ(Run(), kStillWaiting);  // waiting for the key after the listing
 
         const std::string digits = ExactPower(c.base, c.exponent);
         const std::string operation = std::to_string(c.base) + "^" + std::to_string(c.exponent);
@@ -184,7 +170,7 @@ TEST_F(Talumo, ProgressAfterEveryStep) {
             backend = platform::ScriptedBackend{};
             backend.Type(c.typed);
             backend.Break(shown.step - 1);
-            EXPECT_EQ(RunUntilWaiting(), 255);
+            EXPECT_EQ(Run(), 255);
             EXPECT_EQ(bigcalc::StepNumber, shown.step);
             EXPECT_EQ(screen().RowText(2), std::string("Obliczam            : ") + shown.percentage);
             if (shown.count != nullptr) {
@@ -274,7 +260,7 @@ TEST_F(Talumo, NotANumberIsRuntimeError106) {
 TEST_F(Talumo, CtrlBreakAtThePromptEndsWith255) {
     backend.Type("12");
     backend.Break(1);
-    EXPECT_EQ(RunUntilWaiting(), 255);
+    EXPECT_EQ(Run(), 255);
     EXPECT_EQ(screen().RowText(3), "Podaj podstawe potegi  : 12^C");
     EXPECT_EQ(CursorOf(screen()), (Cursor{1, 4}));
     EXPECT_FALSE(FileBytes("TALUMO.TXT").has_value());
@@ -282,7 +268,7 @@ TEST_F(Talumo, CtrlBreakAtThePromptEndsWith255) {
 
 TEST_F(Talumo, TheLargestPowerTheStoreHolds) {
     backend.Type("2\r49813\r");
-    EXPECT_EQ(RunUntilWaiting(), kStillWaiting);
+    EXPECT_EQ(Run(), kStillWaiting);
     EXPECT_EQ(FileBytes("TALUMO.TXT"), ResultFile(kTitle, "2^49813", ExactPower(2, 49813)));
     EXPECT_EQ(screen().RowText(3), "Ilosc cyfr w wyniku : 14996");
 }
