@@ -33,4 +33,8 @@ void write(TextFile& file, std::string_view text);   // buffered 128 bytes
 void line_end(TextFile& file);                        // bytes 13 and 10
 void close(TextFile& file);                           // flush, then take the name
 
+// For the handler of a signal that ends the program: removes the temporary
+// files of text files not yet closed. Async-signal-safe.
+void remove_unfinished_after_signal();
+
 }  // namespace files

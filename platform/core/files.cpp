@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +46,30 @@ int DosCode(int error) {
     }
 }
 
+// The temporary names of unfinished files again, in plain storage, for a
+// handler of a signal that ends the program (it may not touch the context).
+constexpr int kSignalSlots = 8;
+constexpr size_t kSignalNameSize = 192;
+char g_signal_names[kSignalSlots][kSignalNameSize];
+volatile sig_atomic_t g_signal_used[kSignalSlots];
+
+void RememberForSignals(const std::string& temp) {
+    if (temp.size() >= kSignalNameSize) return;
+    for (int i = 0; i < kSignalSlots; ++i) {
+        if (g_signal_used[i]) continue;
+        std::memcpy(g_signal_names[i], temp.c_str(), temp.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        g_signal_used[i] = 1;
+        return;
+    }
+}
+
+void ForgetForSignals(const std::string& temp) {
+    for (int i = 0; i < kSignalSlots; ++i) {
+        if (g_signal_used[i] && temp == g_signal_names[i]) g_signal_used[i] = 0;
+    }
+}
+
 OpenFile* Find(Context& c, TextFile& file) {
     for (OpenFile& open : c.open_files) {
         if (open.file == &file && open.fd == file.fd) return &open;
@@ -52,6 +78,7 @@ OpenFile* Find(Context& c, TextFile& file) {
 }
 
 void Discard(Context& c, OpenFile* open) {
+    ForgetForSignals(open->temp_name);
     ::close(open->fd);
     ::unlink(open->temp_name.c_str());
     open->file->fd = -1;
@@ -163,6 +190,7 @@ void create(TextFile& file, std::string_view name) {
             file.fd = fd;
             file.temp_name = temp;
             c.open_files.push_back(OpenFile{&file, fd, temp});
+            RememberForSignals(temp);
             return;
         }
         if (errno != EEXIST) platform::core::Fail(DosCode(errno), caller);
@@ -188,6 +216,7 @@ void close(TextFile& file) {
     // The data is on disk; the name is the last thing to change.
     int fd = file.fd;
     std::string temp = open->temp_name;
+    ForgetForSignals(temp);
     c.open_files.erase(c.open_files.begin() + (open - c.open_files.data()));
     file.fd = -1;
     file.temp_name.clear();
@@ -209,12 +238,19 @@ void close(TextFile& file) {
     }
 }
 
+void remove_unfinished_after_signal() {
+    for (int i = 0; i < kSignalSlots; ++i) {
+        if (g_signal_used[i]) ::unlink(g_signal_names[i]);
+    }
+}
+
 }  // namespace files
 
 namespace platform::core {
 
 void DiscardOpenFiles(Context& c) {
     for (OpenFile& open : c.open_files) {
+        files::ForgetForSignals(open.temp_name);
         ::close(open.fd);
         ::unlink(open.temp_name.c_str());
     }

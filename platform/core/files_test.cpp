@@ -105,6 +105,30 @@ TEST_F(Files, HaltBeforeCloseKeepsTheEarlierFileWhole) {
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
 }
 
+TEST_F(Files, SignalCleanupRemovesOnlyTheUnfinishedFile) {
+    std::ofstream("RESULT.TXT") << "earlier";
+    ScriptedBackend backend;
+    std::vector<std::string> after_signal;
+    int code = RunBody(backend, [&] {
+        files::create(g_file, "RESULT.TXT");
+        files::write(g_file, std::string(500, 'x'));
+        files::remove_unfinished_after_signal();  // what an ending signal's handler does
+        after_signal = Entries();                 // the handler then ends the program
+        runtime::halt(143);
+    });
+    EXPECT_EQ(code, 143);
+    EXPECT_EQ(after_signal, std::vector<std::string>{"RESULT.TXT"});
+    EXPECT_EQ(Read("RESULT.TXT"), "earlier");
+
+    // A closed file is no longer the handler's business.
+    EXPECT_EQ(RunBody(backend, [] {
+                  WriteResult();
+                  files::remove_unfinished_after_signal();
+              }),
+              0);
+    EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
+}
+
 TEST_F(Files, ReadOnlyFileIsReplaced) {
     std::ofstream("RESULT.TXT") << "old";
     fs::permissions("RESULT.TXT", fs::perms::owner_read | fs::perms::group_read);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 namespace term {
@@ -48,6 +49,7 @@ void RestoreAtExit() { RestoreModes(TCSANOW); }
 // The terminal back as it was, then the signal's own action (the program ends by it).
 void OnEndingSignal(int signal) {
     RestoreModes(TCSANOW);
+    files::remove_unfinished_after_signal();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
