@@ -40,6 +40,10 @@ struct RunOptions {
 // handling on. Returns the exit code. Presents the final screen.
 int RunProgram(Backend& backend, ProgramMain program, const RunOptions& options = {});
 
+// Counts the runs started in this process (0 before the first): services with
+// state of their own start afresh when it changes.
+uint64_t RunNumber();
+
 // The real thing: the controlling terminal as console and keyboard, SDL audio
 // as speaker. Says so in one line and returns non-zero when there is no
 // terminal or it is smaller than 80x25. Restores the terminal on every way out.

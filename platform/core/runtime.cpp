@@ -122,7 +122,14 @@ Backend* CurrentBackend() {
 
 void NoteOutput() { core::Ctx().output_since_poll = true; }
 
+namespace {
+uint64_t g_run_number = 0;
+}  // namespace
+
+uint64_t RunNumber() { return g_run_number; }
+
 int RunProgram(Backend& backend, ProgramMain program, const RunOptions& options) {
+    ++g_run_number;
     core::Context context(backend, static_cast<uint8_t>(backend.InitialAttribute() & 0x7F),
                           options.heap_size);
     core::Context* previous = core::g_context;

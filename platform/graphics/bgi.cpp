@@ -6,7 +6,6 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/core/context.h"
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics_state.h"
 #include "platform/heap.h"
@@ -55,8 +54,7 @@ GraphicsInput g_input;
 std::string g_font_path;  // the initgraph path, where the font is looked for
 
 State g_state;
-const platform::Backend* g_run_backend = nullptr;
-const void* g_run_context = nullptr;
+uint64_t g_run = 0;  // the run that g_state belongs to
 
 // Requires graphics; otherwise the BGI error ends the program.
 State& Drawing() {
@@ -201,17 +199,9 @@ void EnterGraphics(State& s, const DriverInfo& info) {
 
 State& Current() {
     // A new run starts from a fresh state: the old one's heap blocks and
-    // display belonged to the run that ended. Runs may reuse the addresses of
-    // the last one's backend and context, but each run has its own list of
-    // input sources, where active graphics keeps its own.
-    const platform::Backend* backend = platform::CurrentBackend();
-    platform::core::Context& run = platform::core::Ctx();
-    bool same_run = backend == g_run_backend && &run == g_run_context &&
-                    (!g_state.active || std::find(run.sources.begin(), run.sources.end(),
-                                                  &g_input) != run.sources.end());
-    if (!same_run) {
-        g_run_backend = backend;
-        g_run_context = &run;
+    // display belonged to the run that ended.
+    if (platform::RunNumber() != g_run) {
+        g_run = platform::RunNumber();
         g_state = State{};
     }
     return g_state;
