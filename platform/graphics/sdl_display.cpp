@@ -361,6 +361,24 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
             }
         }
     }
+    // With a modifier these keys have no character, as the terminal gives them.
+    struct ModifiedKey {
+        SDL_Keycode sym;
+        uint16_t mod;
+        uint16_t word;
+    };
+    static constexpr ModifiedKey kModifiedKeys[] = {
+        {SDLK_RETURN, KMOD_LALT, keys::Word(0x1C, 0)},     // Alt-Enter
+        {SDLK_BACKSPACE, KMOD_LALT, keys::Word(0x0E, 0)},  // Alt-Backspace
+        {SDLK_TAB, KMOD_LALT, keys::Word(0xA5, 0)},        // Alt-Tab
+        {SDLK_TAB, KMOD_SHIFT, keys::Word(0x0F, 0)},       // Shift-Tab
+    };
+    for (const ModifiedKey& k : kModifiedKeys) {
+        if (k.sym == sym && (mod & k.mod) != 0) {
+            keys_.push_back({k.word, false});
+            return;
+        }
+    }
     if ((mod & KMOD_NUM) == 0) {
         for (const SpecialKey& k : kKeypadKeys) {
             if (k.sym == sym) {
