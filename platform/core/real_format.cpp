@@ -111,6 +111,24 @@ inline bool FastScaled(double a, int d, uint64_t& x) {
     return true;
 }
 
+// The decimal digits of value (at least one), right to left ending before q;
+// returns where they begin.
+template <typename Unsigned>
+inline char* IntegerDigits(Unsigned value, char* q) {
+    while (value >= 100) {
+        q -= 2;
+        std::memcpy(q, kPairs + value % 100 * 2, 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        q -= 2;
+        std::memcpy(q, kPairs + value * 2, 2);
+    } else {
+        *--q = static_cast<char>('0' + value);
+    }
+    return q;
+}
+
 // The text of kept / 10^d (kept < 10^9, d <= 8) with its sign and blanks, as
 // the general path below makes it, straight into out.
 inline size_t ShortText(uint32_t kept, int d, bool negative, int width, char* out) {
@@ -129,17 +147,7 @@ inline size_t ShortText(uint32_t kept, int d, bool negative, int width, char* ou
         kept /= 10;
     }
     if (d > 0) *--q = '.';
-    while (kept >= 100) {
-        q -= 2;
-        std::memcpy(q, kPairs + kept % 100 * 2, 2);
-        kept /= 100;
-    }
-    if (kept >= 10) {
-        q -= 2;
-        std::memcpy(q, kPairs + kept * 2, 2);
-    } else {
-        *--q = static_cast<char>('0' + kept);
-    }
+    q = IntegerDigits(kept, q);
     if (negative) *--q = '-';
     const int len = static_cast<int>(end - q);
     const int pad = width > len ? width - len : 0;
@@ -187,17 +195,7 @@ inline size_t ShortText(uint32_t kept, int d, bool negative, int width, char* ou
     char* const end = scratch + sizeof scratch;
     char* q = end - zeros;
     if (zeros > 0) std::memset(q, '0', static_cast<size_t>(zeros));
-    while (kept >= 100) {
-        q -= 2;
-        std::memcpy(q, kPairs + kept % 100 * 2, 2);
-        kept /= 100;
-    }
-    if (kept >= 10) {
-        q -= 2;
-        std::memcpy(q, kPairs + kept * 2, 2);
-    } else {
-        *--q = static_cast<char>('0' + kept);
-    }
+    q = IntegerDigits(kept, q);
     while (end - q < d + 1) *--q = '0';
     const int total = static_cast<int>(end - q);
 
