@@ -1,17 +1,13 @@
 // stackdemo: one hover pass over the 1001 objects of a full scene, and the
 // whole scene drawn and handed to a display.
-#include <unistd.h>
-
 #include <cstdint>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/graphics_run.h"
 #include "platform/bgi.h"
 #include "platform/mouse.h"
-#include "platform/runtime.h"
-#include "platform/scripted_backend.h"
-#include "platform/scripted_display.h"
 #include "stackdemo/stackdemo.h"
 
 namespace {
@@ -72,28 +68,12 @@ BENCHMARK(HoverPass);
 
 // Every object of a full scene filled with bar, then the frame presented (the
 // mouse driver hands a changed frame to the display at a pointer read).
-benchmark::State* g_state;
-
 void FullScenePresent(benchmark::State& state) {
-    g_state = &state;
-    platform::ScriptedBackend backend;
-    platform::ScriptedDisplay display;
-    backend.SetDisplay(&display);
-    if (chdir(DOSPROGS_BIN_DIR) != 0) {
-        state.SkipWithError("no bin directory");
-        return;
-    }
-    platform::RunProgram(backend, [] {
-        int driver = bgi::kVga, mode = bgi::kVgaHi;
-        bgi::initgraph(driver, mode, "");
-        if (!bgi::active()) {
-            g_state->SkipWithError("graphics not entered (EGAVGA.BGI missing?)");
-            return;
-        }
-        const std::vector<Square> squares = Squares();
+    const std::vector<Square> squares = Squares();
+    const platform::ScriptedDisplay display = bench::RunWithGraphics(state, [&] {
         int16_t x, y;
         uint16_t buttons;
-        for (auto _ : *g_state) {
+        for (auto _ : state) {
             bgi::setfillstyle(bgi::kSolidFill, 0);
             bgi::bar(0, 0, 639, 37);
             bgi::setfillstyle(bgi::kSolidFill, 9);
@@ -104,7 +84,6 @@ void FullScenePresent(benchmark::State& state) {
             }
             mouse::read(x, y, buttons);
         }
-        bgi::closegraph();
     });
     if (display.presents() < static_cast<int>(state.iterations())) {
         state.SkipWithError("the frame was not presented every time");
