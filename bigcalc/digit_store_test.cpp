@@ -2,7 +2,6 @@
 // two-pass loop, and the store's bound.
 #include "bigcalc/digit_store.h"
 
-#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,40 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "bigcalc/test_support.h"
+
 namespace {
 
 using bigcalc::DigitCount;
 using bigcalc::DigitStore;
+using bigcalc::testing::ExactFactorial;
+using bigcalc::testing::ExactPower;
 
 // The number as the listing shows it: each position's decimal text, top first.
 std::string StoreText() {
     std::string text;
     for (int32_t j = DigitCount; j >= 1; --j) text += std::to_string(DigitStore[j]);
-    return text;
-}
-
-std::string MpzText(const mpz_t value) {
-    std::string text(mpz_sizeinbase(value, 10) + 2, '\0');
-    mpz_get_str(text.data(), 10, value);
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
-std::string PowerOracle(uint32_t base, uint32_t exponent) {
-    mpz_t v;
-    mpz_init(v);
-    mpz_ui_pow_ui(v, base, exponent);
-    std::string text = MpzText(v);
-    mpz_clear(v);
-    return text;
-}
-
-std::string FactorialOracle(uint32_t n) {
-    mpz_t v;
-    mpz_init(v);
-    mpz_fac_ui(v, n);
-    std::string text = MpzText(v);
-    mpz_clear(v);
     return text;
 }
 
@@ -115,7 +93,7 @@ TEST(DigitStore, StepsGiveTheExactResultUpToTheBound) {
         }
         EXPECT_EQ(bigcalc::StepFits(factor(run.steps + 1)), !run.storeFull);
         const std::string expected =
-            run.factorial ? FactorialOracle(run.steps) : PowerOracle(run.base, run.steps);
+            run.factorial ? ExactFactorial(run.steps) : ExactPower(run.base, run.steps);
         EXPECT_TRUE(SameDigits(StoreText(), expected));
         EXPECT_EQ(DigitCount, static_cast<int32_t>(expected.size()));
         ExpectCleanAbove();
@@ -236,7 +214,7 @@ TEST(DigitStore, PowerDigitsIsExactNearTheBound) {
     SCOPED_TRACE("nearest: " + std::to_string(nearestBase) + "^" + std::to_string(nearestExponent));
     EXPECT_GT(nearest, 1e-9);
     EXPECT_EQ(bigcalc::PowerDigits(nearestBase, nearestExponent),
-              static_cast<int64_t>(PowerOracle(nearestBase, nearestExponent).size()));
+              static_cast<int64_t>(ExactPower(nearestBase, nearestExponent).size()));
 }
 
 TEST(DigitStore, PowerFitsRefusesWhatTheStoreCannotReach) {
