@@ -44,7 +44,6 @@ TEST_F(Calculator, ARunStopsBeforeAStepPastTheStore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend = platform::ScriptedBackend{};
-        backend.Press('~', 1 << 30);  // keeps the script alive while the keyboard is emptied
         const std::string fileName(c.calculator->fileName);
         WriteFileBytes(fileName, "earlier");
         const int code = RunBody(backend, [&] {

@@ -18,10 +18,6 @@ using platform::ScriptedBackend;
 
 // Keys held back this many polls reach the entry loop, past the first flush.
 constexpr int kIntoEntry = 200;
-// A last key that does not come while the program runs: the script is not
-// used up when the entry's closing flush looks for keys, so a run that ends
-// ends on its own. A program still waiting gets it and then runs out.
-constexpr int kNeverDuringTheRun = 100000;
 
 using vortell_screens::kSeparator;
 const std::string kLabelBefore = "Haslo przed kodowaniem: ";
@@ -48,7 +44,7 @@ const Key kBreak{0, true};
 
 // `typed` arrive one per poll once the entry waits; `ahead` arrive together
 // with the last of them, so they are waiting when the entry ends.
-void TypeOnly(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
+void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
     Keys all = typed + ahead;
     for (size_t i = 0; i < all.size(); ++i) {
         const int after = i == 0 ? kIntoEntry : i < typed.size() ? 1 : 0;
@@ -58,11 +54,6 @@ void TypeOnly(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
             b.Press(all[i].word, after);
         }
     }
-}
-
-void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
-    TypeOnly(b, typed, ahead);
-    b.Press(keys::kEsc, kNeverDuringTheRun);
 }
 
 int RunVortell(ScriptedBackend& b) { return platform::RunProgram(b, vortell::Main); }
@@ -189,7 +180,7 @@ TEST(Vortell, RefusedKeysBeep) {
 TEST(Vortell, NothingShownWhileTyping) {
     // The script runs out mid-entry: the screen is what the user sees then.
     ScriptedBackend b;
-    TypeOnly(b, Text("secret") + Keys{kBackspace, kBackspace} + Text("  x"));
+    Script(b, Text("secret") + Keys{kBackspace, kBackspace} + Text("  x"));
     EXPECT_EQ(RunVortell(b), platform::kScriptExhausted);
     EXPECT_EQ(b.screen().RowBytes(10), "Podaj haslo: " + std::string(67, ' '));
     EXPECT_EQ(Rows(b, 11, 25), std::string(15, '\n'));
