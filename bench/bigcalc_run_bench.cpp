@@ -19,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Run {
     const char* program;
-    std::string typed;     // answers before the last one
-    std::string last;      // the last answer, its Enter starts the run
+    std::string typed;  // answers before the last one
+    std::string last;   // the last answer, its Enter starts the run
     bool factorial;
     int32_t base, steps;
 };
@@ -40,7 +40,8 @@ std::string LastListingRow(const Run& run) {
     bigcalc::ResetDigitStore();
     for (int32_t k = 1; k <= run.steps; ++k) bigcalc::Step(run.factorial ? k : run.base);
     std::string digits;
-    for (int32_t j = bigcalc::DigitCount; j >= 1; --j) digits += static_cast<char>('0' + bigcalc::DigitStore[j]);
+    for (int32_t j = bigcalc::DigitCount; j >= 1; --j)
+        digits += static_cast<char>('0' + bigcalc::DigitStore[j]);
     return digits.substr((digits.size() - 1) / 80 * 80);
 }
 
@@ -53,8 +54,9 @@ void WholeRun(benchmark::State& state, const Run& run) {
     for (auto _ : state) {
         e2e::PtyProcess p({.path = e2e::BinaryPath(run.program), .cwd = dir.string()});
         p.Send(run.typed);
-        if (!p.WaitUntil([&] { return p.Cursor().column > 16 && p.Cursor().row >= (run.factorial ? 3 : 4); },
-                         e2e::kDefaultWait)) {
+        if (!p.WaitUntil(
+                [&] { return p.Cursor().column > 16 && p.Cursor().row >= (run.factorial ? 3 : 4); },
+                e2e::kDefaultWait)) {
             state.SkipWithError("no prompt");
             return;
         }
@@ -85,8 +87,14 @@ const Run kPower{"talumo", "2\r", "49813", false, 2, 49813};
 const Run kFactorial{"kevrid", "", "4639", true, 0, 4639};
 const Run kTinySteps{"talumo", "1\r", "100000000", false, 1, 100000000};
 
-BENCHMARK_CAPTURE(WholeRun, talumo_2_49813, kPower)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WholeRun, kevrid_4639, kFactorial)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, talumo_2_49813, kPower)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, kevrid_4639, kFactorial)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // Goal: ns_per_step_beyond at most 50.
 BENCHMARK_CAPTURE(WholeRun, talumo_1_100000000, kTinySteps)
     ->UseManualTime()

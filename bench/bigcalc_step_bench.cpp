@@ -40,7 +40,8 @@ void PlainReset() {
 
 void PlainStep(int32_t factor) {
     for (int32_t j = 1; j <= plainCount; ++j) {
-        plainStore[j] = static_cast<int32_t>(static_cast<uint32_t>(plainStore[j]) * static_cast<uint32_t>(factor));
+        plainStore[j] = static_cast<int32_t>(static_cast<uint32_t>(plainStore[j]) *
+                                             static_cast<uint32_t>(factor));
     }
     const int32_t limit = plainCount + 5;
     for (int32_t j = 1; j <= limit; ++j) {
@@ -64,9 +65,7 @@ int64_t ElementSteps(const Workload& w) {
     return total;
 }
 
-bool SameStores() {
-    return plainCount == bigcalc::DigitCount && plainStore == bigcalc::DigitStore;
-}
+bool SameStores() { return plainCount == bigcalc::DigitCount && plainStore == bigcalc::DigitStore; }
 
 void Report(benchmark::State& state, const Workload& w) {
     state.counters["ns_per_element_step"] = benchmark::Counter(
@@ -109,7 +108,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double perIteration =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
             times_[run.run_name.function_name][run.report_label] = perIteration;
         }
     }
@@ -118,7 +118,8 @@ public:
         for (const auto& [label, plain] : times_["BM_PlainTwoPass"]) {
             const auto& step = times_["BM_Step"];
             if (auto it = step.find(label); it != step.end() && it->second > 0) {
-                std::printf("speedup %-12s %.2fx (goal 1.50x)\n", label.c_str(), plain / it->second);
+                std::printf("speedup %-12s %.2fx (goal 1.50x)\n", label.c_str(),
+                            plain / it->second);
             }
         }
     }

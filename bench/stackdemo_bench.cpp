@@ -1,9 +1,9 @@
 // stackdemo: one hover pass over the 1001 objects of a full scene, and the
 // whole scene drawn and handed to a display.
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "bench/graphics_run.h"
 #include "platform/bgi.h"
@@ -41,10 +41,12 @@ void HoverPass(benchmark::State& state) {
     for (int i = 2; i < 1001; ++i) {
         const Square& s = squares[i - 2];
         objects[i].x1 = s.x1, objects[i].y1 = s.y1;
-        objects[i].x2 = static_cast<int16_t>(s.x1 + 40), objects[i].y2 = static_cast<int16_t>(s.y1 + 40);
+        objects[i].x2 = static_cast<int16_t>(s.x1 + 40),
+        objects[i].y2 = static_cast<int16_t>(s.y1 + 40);
         objects[i].color = s.color;
-        objects[i].title.Assign("Object: " + stackdemo::ZeroFilled(static_cast<uint16_t>(i - 1), 2) +
-                                ", Color: LightMagenta, Id: " + stackdemo::ZeroFilled(static_cast<uint16_t>(i), 3));
+        objects[i].title.Assign(
+            "Object: " + stackdemo::ZeroFilled(static_cast<uint16_t>(i - 1), 2) +
+            ", Color: LightMagenta, Id: " + stackdemo::ZeroFilled(static_cast<uint16_t>(i), 3));
         objects[i].id = static_cast<uint16_t>(i);
     }
     for (int i = 0; i < 1000; ++i) objects[i].next = &objects[i + 1];
@@ -58,7 +60,8 @@ void HoverPass(benchmark::State& state) {
         x = static_cast<int16_t>((x + 37) % 640);
         y = static_cast<int16_t>((y + 23) % 480);
         program.pointer = {x, y, 0};
-        for (SceneObject* o = program.scene.head; o != nullptr; o = o->next) stackdemo::HoverTest(o);
+        for (SceneObject* o = program.scene.head; o != nullptr; o = o->next)
+            stackdemo::HoverTest(o);
         benchmark::DoNotOptimize(program.hoveredId);
     }
     program = stackdemo::ProgramState{};

@@ -22,9 +22,9 @@ constexpr uint8_t kDoubleLine = 0xCD;
 constexpr uint8_t kValueColumn = 23;
 
 const Calculator* calculator = nullptr;
-Text titleLine;     // program name, version, maker's notice
-Text fileTag;       // "[ NAME.TXT ]" on row 4
-Text doneMessage;   // "Wynik w pliku NAME.TXT."
+Text titleLine;    // program name, version, maker's notice
+Text fileTag;      // "[ NAME.TXT ]" on row 4
+Text doneMessage;  // "Wynik w pliku NAME.TXT."
 files::TextFile resultFile;
 
 void WriteFileLine(std::string_view label, std::string_view value) {
@@ -65,7 +65,8 @@ std::string_view TitleLine() { return titleLine.view(); }
 Text NumberText(int32_t value) {
     char digits[10];
     int count = 0;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint32_t magnitude =
+        value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
         digits[count++] = static_cast<char>('0' + magnitude % 10u);
         magnitude /= 10u;
@@ -118,7 +119,8 @@ void CalculationRun() {
         const bool percentChanged = percent.Next();
         if (percentChanged) {
             console::gotoxy(kValueColumn, 2);
-            console::write_real(static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
+            console::write_real(
+                static_cast<double>(StepNumber) / static_cast<double>(StepTarget) * 100.0, 3, 2);
             if (console::wherex() != percentColumn) {
                 percentColumn = console::wherex();
                 console::write_char('%');

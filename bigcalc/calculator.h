@@ -34,10 +34,10 @@ inline constexpr std::string_view MakerNotice = "(c) Pracownia Obliczen 2026";
 inline constexpr int DigitsPerLine = 80;
 
 // Program-wide values of the calculation.
-extern int32_t StepNumber;   // 0 before the first step, k during and after step k
-extern int32_t StepTarget;   // the step after which the run is complete
-extern int32_t StepFactor;   // the factor of every step, unless factorIsStepNumber
-extern Text OperationText;   // such as 2^10 or 100!
+extern int32_t StepNumber;  // 0 before the first step, k during and after step k
+extern int32_t StepTarget;  // the step after which the run is complete
+extern int32_t StepFactor;  // the factor of every step, unless factorIsStepNumber
+extern Text OperationText;  // such as 2^10 or 100!
 
 // Resets every program-wide value of the calculators for this program.
 void StartCalculator(const Calculator& calculator);

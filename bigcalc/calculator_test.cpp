@@ -66,7 +66,10 @@ TEST_F(Calculator, ARunStopsBeforeAStepPastTheStore) {
 
 TEST_F(Calculator, NumberText) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "0"}, {7, "7"}, {10, "10"}, {-1, "-1"},
+        {0, "0"},
+        {7, "7"},
+        {10, "10"},
+        {-1, "-1"},
         {std::numeric_limits<int32_t>::max(), "2147483647"},
         {std::numeric_limits<int32_t>::min(), "-2147483648"},
     };

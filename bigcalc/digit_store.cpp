@@ -83,8 +83,8 @@ void CarryPass() {
     for (int32_t j = 1; j <= carryLimit; ++j) {
         if (DigitStore[j] > 9) {
             const int32_t carry = DigitStore[j] / 10;
-            DigitStore[j + 1] =
-                static_cast<int32_t>(static_cast<uint32_t>(DigitStore[j + 1]) + static_cast<uint32_t>(carry));
+            DigitStore[j + 1] = static_cast<int32_t>(static_cast<uint32_t>(DigitStore[j + 1]) +
+                                                     static_cast<uint32_t>(carry));
             DigitStore[j] -= carry * 10;
             if (j == DigitCount) ++DigitCount;
         }
@@ -129,7 +129,8 @@ int64_t PowerDigits(int32_t base, int32_t exponent) {
     // For no other base does exponent * log10(base) come closer than 3e-6 to
     // the digit counts that decide the store's bound (the tests scan every
     // base), far more than the error of log10l.
-    const long double x = static_cast<long double>(exponent) * std::log10(static_cast<long double>(base));
+    const long double x =
+        static_cast<long double>(exponent) * std::log10(static_cast<long double>(base));
     return static_cast<int64_t>(std::floor(x)) + 1;
 }
 
@@ -138,7 +139,8 @@ bool PowerFits(int32_t base, int32_t exponent) {
     // Digits only grow, so the last step is the one that reaches furthest:
     // it starts from the digits of base^(exponent-1).
     const int64_t last = MaxDigitPosition - CarryGuard;
-    return PowerDigits(base, exponent - 1) <= last && PowerDigits(base, exponent) <= MaxDigitPosition;
+    return PowerDigits(base, exponent - 1) <= last &&
+           PowerDigits(base, exponent) <= MaxDigitPosition;
 }
 
 }  // namespace bigcalc

@@ -56,10 +56,10 @@ TEST(DigitStore, ResetLeavesTheNumberOne) {
 
 struct ExactRun {
     const char* name;
-    bool factorial;     // factors 1, 2, ..., steps; otherwise base every step
+    bool factorial;  // factors 1, 2, ..., steps; otherwise base every step
     uint32_t base;
     int32_t steps;
-    bool storeFull;     // the next step would cross the store's bound
+    bool storeFull;  // the next step would cross the store's bound
 };
 
 const ExactRun kExactRuns[] = {
@@ -88,7 +88,8 @@ TEST(DigitStore, StepsGiveTheExactResultUpToTheBound) {
         auto factor = [&](int32_t k) { return run.factorial ? k : static_cast<int32_t>(run.base); };
         bigcalc::ResetDigitStore();
         for (int32_t k = 1; k <= run.steps; ++k) {
-            ASSERT_TRUE(bigcalc::StepFits(factor(k))) << "step " << k << " from " << DigitCount << " digits";
+            ASSERT_TRUE(bigcalc::StepFits(factor(k)))
+                << "step " << k << " from " << DigitCount << " digits";
             bigcalc::Step(factor(k));
         }
         EXPECT_EQ(bigcalc::StepFits(factor(run.steps + 1)), !run.storeFull);
@@ -98,7 +99,8 @@ TEST(DigitStore, StepsGiveTheExactResultUpToTheBound) {
         EXPECT_EQ(DigitCount, static_cast<int32_t>(expected.size()));
         ExpectCleanAbove();
         if (!run.factorial && run.base >= 2) {
-            EXPECT_EQ(bigcalc::PowerDigits(run.base, run.steps), static_cast<int64_t>(expected.size()));
+            EXPECT_EQ(bigcalc::PowerDigits(run.base, run.steps),
+                      static_cast<int64_t>(expected.size()));
             EXPECT_TRUE(bigcalc::PowerFits(run.base, run.steps));
             EXPECT_EQ(bigcalc::PowerFits(run.base, run.steps + 1), !run.storeFull);
         }
@@ -114,13 +116,15 @@ struct PlainStore {
     PlainStore() { s[1] = 1; }
     void Step(int32_t factor) {
         for (int32_t j = 1; j <= count; ++j) {
-            s[j] = static_cast<int32_t>(static_cast<uint32_t>(s[j]) * static_cast<uint32_t>(factor));
+            s[j] =
+                static_cast<int32_t>(static_cast<uint32_t>(s[j]) * static_cast<uint32_t>(factor));
         }
         const int32_t limit = count + 5;
         for (int32_t j = 1; j <= limit; ++j) {
             if (s[j] > 9) {
                 const int32_t carry = s[j] / 10;
-                s[j + 1] = static_cast<int32_t>(static_cast<uint32_t>(s[j + 1]) + static_cast<uint32_t>(carry));
+                s[j + 1] = static_cast<int32_t>(static_cast<uint32_t>(s[j + 1]) +
+                                                static_cast<uint32_t>(carry));
                 s[j] = s[j] - carry * 10;
                 if (j == count) ++count;
             }
@@ -180,7 +184,8 @@ TEST(DigitStore, StepMatchesThePlainPassesOnRandomNumbers) {
         for (int i = 0; i < steps; ++i) {
             int32_t factor = designFactor(random);
             if (factor == 0) factor = 1;  // keep the number alive while building it
-            if (i + 1 == steps && round % 10 == 0) factor = round % 20 == 0 ? 0 : bigcalc::MaxDesignFactor;
+            if (i + 1 == steps && round % 10 == 0)
+                factor = round % 20 == 0 ? 0 : bigcalc::MaxDesignFactor;
             bigcalc::Step(factor);
             plain.Step(factor);
         }
@@ -223,10 +228,10 @@ TEST(DigitStore, PowerFitsRefusesWhatTheStoreCannotReach) {
         bool fits;
     };
     const Case cases[] = {
-        {0, kMax, true},       {1, kMax, true},           {2, 49813, true},       {2, 49814, false},
-        {10, 14995, true},     {10, 14996, false},        {1000000, 2499, true},  {1000000, 2500, false},
-        {999999, 2500, true},  {999999, 2501, false},     {2, kMax, false},       {1000000, kMax, false},
-        {3, 31429, true},      {3, 31430, false},
+        {0, kMax, true},      {1, kMax, true},       {2, 49813, true},      {2, 49814, false},
+        {10, 14995, true},    {10, 14996, false},    {1000000, 2499, true}, {1000000, 2500, false},
+        {999999, 2500, true}, {999999, 2501, false}, {2, kMax, false},      {1000000, kMax, false},
+        {3, 31429, true},     {3, 31430, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.base) + "^" + std::to_string(c.exponent));

@@ -28,7 +28,8 @@ int64_t CheckWindow(int32_t target, int32_t from, int32_t steps) {
         if (!changed) {
             ++unchanged;
             if (text != last) {
-                ADD_FAILURE() << "step " << step << " of " << target << ": " << last << " -> " << text;
+                ADD_FAILURE() << "step " << step << " of " << target << ": " << last << " -> "
+                              << text;
                 return unchanged;
             }
         }
@@ -49,9 +50,9 @@ TEST(ProgressPercent, ReportsEveryChangeOfTheText) {
         int32_t target, from, steps;
     };
     const Window kWindows[] = {
-        {100000000, 0, 400000},      {100000000, 99600000, 400000},
-        {2147483647, 0, 300000},     {2147483647, 2147183647, 300000},
-        {100000, 0, 100000},         {99999, 0, 99999},
+        {100000000, 0, 400000},  {100000000, 99600000, 400000},
+        {2147483647, 0, 300000}, {2147483647, 2147183647, 300000},
+        {100000, 0, 100000},     {99999, 0, 99999},
         {1000003, 0, 1000003},
     };
     int64_t unchanged = 0;  // steps the comparison covers

@@ -14,13 +14,15 @@ int32_t plainCount;
 
 void PlainStep(int32_t factor) {
     for (int32_t j = 1; j <= plainCount; ++j) {
-        plain[j] = static_cast<int32_t>(static_cast<uint32_t>(plain[j]) * static_cast<uint32_t>(factor));
+        plain[j] =
+            static_cast<int32_t>(static_cast<uint32_t>(plain[j]) * static_cast<uint32_t>(factor));
     }
     const int32_t limit = plainCount + 5;
     for (int32_t j = 1; j <= limit; ++j) {
         if (plain[j] > 9) {
             const int32_t carry = plain[j] / 10;
-            plain[j + 1] = static_cast<int32_t>(static_cast<uint32_t>(plain[j + 1]) + static_cast<uint32_t>(carry));
+            plain[j + 1] = static_cast<int32_t>(static_cast<uint32_t>(plain[j + 1]) +
+                                                static_cast<uint32_t>(carry));
             plain[j] -= carry * 10;
             if (j == plainCount) ++plainCount;
         }
@@ -41,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 1; i + 4 <= size; i += 4) {
         uint32_t raw;
         std::memcpy(&raw, data + i, 4);
-        const int32_t factor =
-            designRange ? static_cast<int32_t>(raw % (bigcalc::MaxDesignFactor + 1)) : static_cast<int32_t>(raw);
+        const int32_t factor = designRange
+                                   ? static_cast<int32_t>(raw % (bigcalc::MaxDesignFactor + 1))
+                                   : static_cast<int32_t>(raw);
         if (!bigcalc::StepFits(factor)) break;
         bigcalc::Step(factor);
         PlainStep(factor);

@@ -115,7 +115,9 @@ struct Cursor {
     int column, row;
     bool operator==(const Cursor&) const = default;
 };
-inline Cursor CursorOf(const console::Model& screen) { return {screen.CursorColumn(), screen.CursorRow()}; }
+inline Cursor CursorOf(const console::Model& screen) {
+    return {screen.CursorColumn(), screen.CursorRow()};
+}
 inline std::ostream& operator<<(std::ostream& out, const Cursor& c) {
     return out << "(column " << c.column << ", row " << c.row << ")";
 }

@@ -26,10 +26,11 @@ TEST(SeededGenerator, SeedFromClockPacksTheTimeOfDay) {
         platform::ScriptedBackend b;
         b.SetTime(c.time);
         SeededGenerator::SetSeed(0xDEADBEEF);
-        EXPECT_EQ(platform::RunProgram(b, [] {
-                      SeededGenerator::SeedFromClock();
-                      seeded = SeededGenerator::Seed();
-                  }),
+        EXPECT_EQ(platform::RunProgram(b,
+                                       [] {
+                                           SeededGenerator::SeedFromClock();
+                                           seeded = SeededGenerator::Seed();
+                                       }),
                   0);
         EXPECT_EQ(seeded, c.seed);
     }

@@ -16,7 +16,8 @@ const bigcalc::Calculator kKevrid{"KEVRID", "KEVRID.TXT", true};
 // reaches would cross its bound.
 const char* ArgumentRefusal(int32_t argument) {
     if (argument <= 0) return "Argument musi byc liczba dodatnia!";
-    if (argument > bigcalc::MaxFactorialArgument) return "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!";
+    if (argument > bigcalc::MaxFactorialArgument)
+        return "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!";
     return nullptr;
 }
 

@@ -21,14 +21,17 @@ TEST_F(KevridInTerminal, RefusalThenTheLargestFactorial) {
     EXPECT_EQ(p.RowText(1), kTitle + ".");
     EXPECT_EQ(p.RowText(2), "Argument musi byc liczba naturalna, dodatnia!");
     p.Send("4640\r");
-    ASSERT_TRUE(p.WaitForRow(4, "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!", e2e::kDefaultWait))
+    ASSERT_TRUE(
+        p.WaitForRow(4, "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!", e2e::kDefaultWait))
         << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(5, "Podaj argument :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("4639\r");
     ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14997", kLongRun)) << p.ScreenText();
     const std::string digits = ExactFactorial(4639);
-    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun)) << p.ScreenText();
-    EXPECT_EQ(p.RowText(4), "═════════════════════════════════[ KEVRID.TXT ]═════════════════════════════════");
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun))
+        << p.ScreenText();
+    EXPECT_EQ(p.RowText(4),
+              "═════════════════════════════════[ KEVRID.TXT ]═════════════════════════════════");
     p.Send("\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
     EXPECT_EQ(p.RowText(3), "Wynik w pliku KEVRID.TXT.");

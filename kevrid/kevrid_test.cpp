@@ -28,23 +28,25 @@ using Kevrid = bigcalc::testing::CalculatorRun<kevrid::Main>;
 TEST_F(Kevrid, StartScreenHasOnePrompt) {
     backend.Type("25");
     EXPECT_EQ(Run(), kStillWaiting);
-    EXPECT_EQ(Rows(screen(), 1, 4), kTitle + ".\n"
-                                             "Argument musi byc liczba naturalna, dodatnia!\n"
-                                             "Podaj argument : 25\n"
-                                             "\n");
+    EXPECT_EQ(Rows(screen(), 1, 4), kTitle +
+                                        ".\n"
+                                        "Argument musi byc liczba naturalna, dodatnia!\n"
+                                        "Podaj argument : 25\n"
+                                        "\n");
     EXPECT_EQ(CursorOf(screen()), (Cursor{20, 3}));
 }
 
 TEST_F(Kevrid, RefusedArgumentsAskAgain) {
     backend.Type("0\r-5\r4640\r");
     EXPECT_EQ(Run(), kStillWaiting);
-    EXPECT_EQ(Rows(screen(), 3, 9), "Podaj argument : 0\n"
-                                    "Argument musi byc liczba dodatnia!\n"
-                                    "Podaj argument : -5\n"
-                                    "Argument musi byc liczba dodatnia!\n"
-                                    "Podaj argument : 4640\n"
-                                    "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!\n"
-                                    "Podaj argument :\n");
+    EXPECT_EQ(Rows(screen(), 3, 9),
+              "Podaj argument : 0\n"
+              "Argument musi byc liczba dodatnia!\n"
+              "Podaj argument : -5\n"
+              "Argument musi byc liczba dodatnia!\n"
+              "Podaj argument : 4640\n"
+              "Za duzy wynik dla pamieci 15000 cyfr, najwyzej 4639!\n"
+              "Podaj argument :\n");
 }
 
 TEST_F(Kevrid, ListsTheFactorialAndWritesItsFile) {

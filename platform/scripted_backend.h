@@ -22,8 +22,8 @@ inline constexpr int kScriptExhausted = -1;
 class ScriptedBackend : public Backend {
 public:
     struct ToneEvent {
-        int hertz;        // 0 = off
-        int64_t at_ms;    // virtual time
+        int hertz;      // 0 = off
+        int64_t at_ms;  // virtual time
         bool operator==(const ToneEvent&) const = default;
     };
 
@@ -32,7 +32,7 @@ public:
     // previous key arrived; 0 means at once.
     void Press(uint16_t word, int after_polls = 0);
     void Type(std::string_view cp437_text, int after_polls = 0);  // one key per character
-    void Break(int after_polls = 0);                               // Ctrl-Break
+    void Break(int after_polls = 0);                              // Ctrl-Break
     void SetTime(daytime::TimeOfDay time) { time_ = time; }
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
     // Graphics display for the run (not owned); none by default.

@@ -4,8 +4,8 @@
 
 namespace speaker {
 
-void sound(int hertz);  // tone on; below 19 Hz ignored
+void sound(int hertz);         // tone on; below 19 Hz ignored
 void delay(int milliseconds);  // waits
-void nosound();  // tone off
+void nosound();                // tone off
 
 }  // namespace speaker

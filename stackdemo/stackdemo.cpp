@@ -18,9 +18,9 @@ namespace stackdemo {
 static_assert(std::is_trivially_destructible_v<SceneObject>);
 
 const std::array<std::string_view, 16> ColorNames = {
-    "Black",     "Blue",       "Green",     "Cyan",      "Red",      "Magenta",
-    "Brown",     "LightGray",  "DarkGray",  "LightBlue", "LightGreen", "LightCyan",
-    "LightRed",  "LightMagenta", "Yellow",  "White",
+    "Black",    "Blue",         "Green",    "Cyan",      "Red",        "Magenta",
+    "Brown",    "LightGray",    "DarkGray", "LightBlue", "LightGreen", "LightCyan",
+    "LightRed", "LightMagenta", "Yellow",   "White",
 };
 
 namespace {
@@ -54,8 +54,8 @@ void ReadPointer(int16_t& x, int16_t& y, uint8_t& buttons) {
 // ---- Scene objects -------------------------------------------------------
 
 // Drawn before it is linked; the pointer is not shown yet while the scene is made.
-void AddObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string_view title,
-               uint16_t id, uint8_t color, SceneObject* object) {
+void AddObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string_view title, uint16_t id,
+               uint8_t color, SceneObject* object) {
     object->title.Assign(title);
     object->id = id;
     object->x1 = x1;
@@ -78,8 +78,8 @@ void AddObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string_view 
 namespace {
 
 std::string SquareTitle(uint16_t id, uint8_t color) {
-    return "Object: " + ZeroFilled(static_cast<uint16_t>(id - 1), 2) + ", Color: " +
-           std::string(ColorNames[color]) + ", Id: " + ZeroFilled(id, 3);
+    return "Object: " + ZeroFilled(static_cast<uint16_t>(id - 1), 2) +
+           ", Color: " + std::string(ColorNames[color]) + ", Id: " + ZeroFilled(id, 3);
 }
 
 }  // namespace

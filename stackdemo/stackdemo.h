@@ -82,8 +82,8 @@ ProgramState& Program();
 std::string ZeroFilled(uint16_t value, uint8_t width);
 
 // Scene objects (drawing needs graphics on).
-void AddObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string_view title,
-               uint16_t id, uint8_t color, SceneObject* object);
+void AddObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string_view title, uint16_t id,
+               uint8_t color, SceneObject* object);
 void CreateObjects();
 
 // Pointer loop.

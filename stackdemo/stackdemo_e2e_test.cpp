@@ -2,23 +2,22 @@
 // started from a pseudo-terminal, the pointer driven with xdotool, the window
 // read back from xwd screenshots, the memory report read from the terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/pty_harness.h"
 
@@ -110,7 +109,8 @@ std::optional<Screenshot> ParseXwd(const std::string& data) {
     shot.pixels.reserve(size_t{width} * height);
     const int bytes = int(bits_per_pixel / 8);
     for (uint32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + start + y * bytes_per_line;
+        const auto* row =
+            reinterpret_cast<const unsigned char*>(data.data()) + start + y * bytes_per_line;
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t v = 0;
             for (int i = 0; i < bytes; ++i) {
@@ -178,12 +178,13 @@ public:
     ColorTable(const Window& w, const Screenshot& shot, Rgb color) : sums_(641 * 481, 0) {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                sums_[(y + 1) * 641 + x + 1] = (w.Pixel(shot, x, y) == color) + sums_[y * 641 + x + 1] +
-                                               sums_[(y + 1) * 641 + x] - sums_[y * 641 + x];
+                sums_[(y + 1) * 641 + x + 1] = (w.Pixel(shot, x, y) == color) +
+                                               sums_[y * 641 + x + 1] + sums_[(y + 1) * 641 + x] -
+                                               sums_[y * 641 + x];
     }
     int Count(int x1, int y1, int x2, int y2) const {  // inclusive
-        return sums_[(y2 + 1) * 641 + x2 + 1] - sums_[y1 * 641 + x2 + 1] - sums_[(y2 + 1) * 641 + x1] +
-               sums_[y1 * 641 + x1];
+        return sums_[(y2 + 1) * 641 + x2 + 1] - sums_[y1 * 641 + x2 + 1] -
+               sums_[(y2 + 1) * 641 + x1] + sums_[y1 * 641 + x1];
     }
     // Some 41x41 square containing (x, y), below the status bar, all in the colour.
     bool FullSquareAround(int x, int y) const {
@@ -229,9 +230,11 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             return static_cast<bool>(found >> id);
         },
         20s))
-        << "no window of pid " << pid << (p.exited() ? " (ended)" : "") << "; windows named stackdemo: "
-        << Capture(display, "xdotool search --name stackdemo") << p.ScreenText();
-    const auto geometry = ShellVariables(Capture(display, "xdotool getwindowgeometry --shell " + id));
+        << "no window of pid " << pid << (p.exited() ? " (ended)" : "")
+        << "; windows named stackdemo: " << Capture(display, "xdotool search --name stackdemo")
+        << p.ScreenText();
+    const auto geometry =
+        ShellVariables(Capture(display, "xdotool getwindowgeometry --shell " + id));
     ASSERT_GT(geometry.count("WIDTH"), 0u);
     const Placement placement{geometry.at("X"), geometry.at("Y"), geometry.at("WIDTH") / 640.0,
                               geometry.at("HEIGHT") / 480.0};
@@ -275,7 +278,8 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             if (c == light_blue) continue;
             const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
             auto table = tables.find(key);
-            if (table == tables.end()) table = tables.emplace(key, ColorTable(window, *before, c)).first;
+            if (table == tables.end())
+                table = tables.emplace(key, ColorTable(window, *before, c)).first;
             if (!table->second.FullSquareAround(x, y)) cx = x, cy = y, color = c;
         }
     ASSERT_GE(cx, 0) << "no partly covered square found";

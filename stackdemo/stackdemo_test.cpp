@@ -1,6 +1,9 @@
 // stackdemo run in-process: scripted keyboard and pointer, the presented frame
 // compared with a scene recomputed here from the clock seed, the status bar
 // compared with the title drawn by the graphics platform on its own.
+#include "stackdemo/stackdemo.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "generator/seeded_generator.h"
 #include "platform/bgi.h"
 #include "platform/heap.h"
@@ -18,7 +19,6 @@
 #include "platform/runtime.h"
 #include "platform/scripted_backend.h"
 #include "platform/scripted_display.h"
-#include "stackdemo/stackdemo.h"
 
 namespace {
 
@@ -53,9 +53,10 @@ struct Rect {
 };
 using Scene = std::vector<Rect>;  // bottom to top
 
-const char* const kColorNames[16] = {
-    "Black", "Blue",     "Green",      "Cyan",      "Red",      "Magenta",      "Brown",  "LightGray",
-    "DarkGray", "LightBlue", "LightGreen", "LightCyan", "LightRed", "LightMagenta", "Yellow", "White"};
+const char* const kColorNames[16] = {"Black",    "Blue",         "Green",      "Cyan",
+                                     "Red",      "Magenta",      "Brown",      "LightGray",
+                                     "DarkGray", "LightBlue",    "LightGreen", "LightCyan",
+                                     "LightRed", "LightMagenta", "Yellow",     "White"};
 
 std::string Pad(int value, int width) {
     std::string s = std::to_string(value);
@@ -153,8 +154,10 @@ const Dirs& WorkDirs() {
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
             fs::copy_file(bin / name, d.full / name, fs::copy_options::overwrite_existing);
         }
-        fs::copy_file(bin / "LITT.CHR", d.no_driver / "LITT.CHR", fs::copy_options::overwrite_existing);
-        fs::copy_file(bin / "EGAVGA.BGI", d.no_font / "EGAVGA.BGI", fs::copy_options::overwrite_existing);
+        fs::copy_file(bin / "LITT.CHR", d.no_driver / "LITT.CHR",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(bin / "EGAVGA.BGI", d.no_font / "EGAVGA.BGI",
+                      fs::copy_options::overwrite_existing);
         return d;
     }();
     return dirs;
@@ -162,7 +165,9 @@ const Dirs& WorkDirs() {
 
 class InDirectory {
 public:
-    explicit InDirectory(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+    explicit InDirectory(const fs::path& dir) : saved_(fs::current_path()) {
+        fs::current_path(dir);
+    }
     ~InDirectory() { fs::current_path(saved_); }
 
 private:
@@ -273,7 +278,8 @@ bool FindPair(const Scene& scene, Pair& p) {
         const Rect& ra = scene[a];
         for (int b = a + 1; b < int(scene.size()); ++b) {
             const Rect& rb = scene[b];
-            const bool overlap = ra.x1 <= rb.x2 && rb.x1 <= ra.x2 && ra.y1 <= rb.y2 && rb.y1 <= ra.y2;
+            const bool overlap =
+                ra.x1 <= rb.x2 && rb.x1 <= ra.x2 && ra.y1 <= rb.y2 && rb.y1 <= ra.y2;
             if (!overlap || ra.color == rb.color) continue;
             bool covered = false, alone = false;
             for (int y = rb.y1; y <= rb.y2; ++y)
@@ -305,7 +311,8 @@ TEST(StackdemoScene, ZeroFilledPadsToWidthAndNeverCuts) {
         uint16_t value;
         uint8_t width;
         const char* text;
-    } const cases[] = {{0, 3, "000"}, {7, 2, "07"}, {123, 2, "123"}, {1000, 3, "1000"}, {5, 0, "5"}};
+    } const cases[] = {
+        {0, 3, "000"}, {7, 2, "07"}, {123, 2, "123"}, {1000, 3, "1000"}, {5, 0, "5"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(stackdemo::ZeroFilled(c.value, c.width), c.text);
@@ -443,8 +450,8 @@ TEST(StackdemoClick, OneButtonAloneRaisesAndWaitsForRelease) {
         run.display.Move(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), 0);
         run.display.PressAtRead(3, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
-        EXPECT_EQ(CompareRows(run.display.last_frame(), c.raises ? raised : base, kBarRows, kHeight),
-                  "");
+        EXPECT_EQ(
+            CompareRows(run.display.last_frame(), c.raises ? raised : base, kBarRows, kHeight), "");
         if (c.waits) {
             EXPECT_GE(run.display.reads(), 11);
         } else {
@@ -461,9 +468,11 @@ TEST(StackdemoClick, RaisedSquareWinsEverywhereAndDragRaisesOnce) {
     ASSERT_TRUE(FindPair(scene, pair));
     Frame raised = Paint(scene);
     Fill(raised, scene[pair.lower]);
-    const int16_t vx = static_cast<int16_t>(pair.visible_x), vy = static_cast<int16_t>(pair.visible_y);
+    const int16_t vx = static_cast<int16_t>(pair.visible_x),
+                  vy = static_cast<int16_t>(pair.visible_y);
     const int16_t ux = static_cast<int16_t>(pair.upper_x), uy = static_cast<int16_t>(pair.upper_y);
-    const int16_t cx = static_cast<int16_t>(pair.covered_x), cy = static_cast<int16_t>(pair.covered_y);
+    const int16_t cx = static_cast<int16_t>(pair.covered_x),
+                  cy = static_cast<int16_t>(pair.covered_y);
 
     struct Case {
         const char* name;
@@ -576,7 +585,8 @@ TEST(StackdemoRun, MemoryReportAfterCompleteRun) {
     run.display.PressAtRead(2, kKeyA);
     ASSERT_EQ(run.Start(WorkDirs().full), 0);
     const std::string before = std::to_string(use.at_start);
-    const std::string during = std::to_string(use.at_start - use.graphics - 1001 * int32_t(kObjectBlock));
+    const std::string during =
+        std::to_string(use.at_start - use.graphics - 1001 * int32_t(kObjectBlock));
     EXPECT_EQ(run.Row(1), "Memory report:");
     EXPECT_EQ(run.Row(2), "  Before: " + before);
     EXPECT_EQ(run.Row(3), "  During: " + during);
@@ -595,7 +605,10 @@ TEST(StackdemoRun, EndsWithoutReport) {
         int exit_code;
         std::vector<std::string> rows;
     } const cases[] = {
-        {"no driver file", false, -1, 1,
+        {"no driver file",
+         false,
+         -1,
+         1,
          {"BGI Error: Graphics not initialized (use InitGraph)", ""}},
         {"Ctrl-Break while building", true, 5, 255, {"^C", ""}},
         {"Ctrl-Break in the pointer loop", true, 1200, 255, {"Memory report:", "^C", ""}},

@@ -30,7 +30,8 @@ int32_t Ask(const char* prompt, Refusal refusal) {
 
 const char* BaseRefusal(int32_t base) {
     // Negative bases and those above the design range give no result or a wrong one.
-    if (base < 0 || base > bigcalc::MaxDesignFactor) return "Podstawa musi byc liczba od 0 do 1000000!";
+    if (base < 0 || base > bigcalc::MaxDesignFactor)
+        return "Podstawa musi byc liczba od 0 do 1000000!";
     return nullptr;
 }
 

@@ -18,7 +18,9 @@ const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
 
 class TalumoInTerminal : public bigcalc::testing::InScratchDirectory {
 protected:
-    e2e::PtyProcess Start() { return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"), .cwd = dir().string()}); }
+    e2e::PtyProcess Start() {
+        return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"), .cwd = dir().string()});
+    }
 };
 
 TEST_F(TalumoInTerminal, CompleteRun) {
@@ -33,7 +35,8 @@ TEST_F(TalumoInTerminal, CompleteRun) {
     EXPECT_EQ(p.RowText(1), "Dzialanie           : 2^100            " + kTitle);
     EXPECT_EQ(p.RowText(2), "Obliczam            : 100.00%");
     EXPECT_EQ(p.RowText(3), "Ilosc cyfr w wyniku : 31");
-    EXPECT_EQ(p.RowText(4), "═════════════════════════════════[ TALUMO.TXT ]═════════════════════════════════");
+    EXPECT_EQ(p.RowText(4),
+              "═════════════════════════════════[ TALUMO.TXT ]═════════════════════════════════");
     p.Send("x");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
     EXPECT_EQ(p.RowText(2), kTitle + ".");
@@ -45,16 +48,20 @@ TEST_F(TalumoInTerminal, RefusalsAndTheStoresBound) {
     auto p = Start();
     ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("-1\r");
-    ASSERT_TRUE(p.WaitForRow(4, "Podstawa musi byc liczba od 0 do 1000000!", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(4, "Podstawa musi byc liczba od 0 do 1000000!", e2e::kDefaultWait))
+        << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(5, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("2\r49814\r");
-    ASSERT_TRUE(p.WaitForRow(7, "Za duzy wynik dla pamieci 15000 cyfr!", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(7, "Za duzy wynik dla pamieci 15000 cyfr!", e2e::kDefaultWait))
+        << p.ScreenText();
     ASSERT_TRUE(p.WaitForRow(8, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("49813\r");
     ASSERT_TRUE(p.WaitForRow(3, "Ilosc cyfr w wyniku : 14996", kLongRun)) << p.ScreenText();
-    ASSERT_TRUE(p.WaitForRow(2, "Obliczam            : 100.00%", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(2, "Obliczam            : 100.00%", e2e::kDefaultWait))
+        << p.ScreenText();
     const std::string digits = ExactPower(2, 49813);
-    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitForRow(25, digits.substr(digits.size() / 80 * 80), kLongRun))
+        << p.ScreenText();
     p.Send("\x1bOP");  // F1
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0);
     EXPECT_EQ(p.RowText(3), "Wynik w pliku TALUMO.TXT.");
@@ -77,9 +84,11 @@ TEST_F(TalumoInTerminal, AKeystrokeInterruptsAndCtrlCEnds) {
         SCOPED_TRACE(c.name);
         WriteFileBytes("TALUMO.TXT", "earlier");
         auto p = Start();
-        ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+        ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait))
+            << p.ScreenText();
         p.Send("1\r100000000\r");
-        ASSERT_TRUE(p.WaitUntil([&] { return p.RowText(2).find('%') != std::string::npos; }, e2e::kDefaultWait))
+        ASSERT_TRUE(p.WaitUntil([&] { return p.RowText(2).find('%') != std::string::npos; },
+                                e2e::kDefaultWait))
             << p.ScreenText();
         p.Send(c.key);
         EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), c.code);

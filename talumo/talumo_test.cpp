@@ -34,11 +34,12 @@ TEST_F(Talumo, StartScreenPromptsOnTheNumberLine) {
     EXPECT_EQ(kTitle.size(), 41u);
     backend.Type("2 3\r");
     EXPECT_EQ(Run(), kStillWaiting);
-    EXPECT_EQ(Rows(screen(), 1, 5), kTitle + ".\n"
-                                             "Argumenty musza byc liczbami naturalnymi, dodatnimi!\n"
-                                             "Podaj podstawe potegi  : 2 3\n"
-                                             "Podaj wykladnik potegi :\n"
-                                             "\n");
+    EXPECT_EQ(Rows(screen(), 1, 5), kTitle +
+                                        ".\n"
+                                        "Argumenty musza byc liczbami naturalnymi, dodatnimi!\n"
+                                        "Podaj podstawe potegi  : 2 3\n"
+                                        "Podaj wykladnik potegi :\n"
+                                        "\n");
     EXPECT_EQ(CursorOf(screen()), (Cursor{26, 4}));
     EXPECT_EQ(talumo::Base, 2);
 }
@@ -85,7 +86,8 @@ TEST_F(Talumo, RefusedValuesAskTheSamePromptAgain) {
         backend = platform::ScriptedBackend{};
         backend.Type(c.typed);
         EXPECT_EQ(Run(), kStillWaiting);
-        for (const auto& [row, text] : c.rows) EXPECT_EQ(screen().RowText(row), text) << "row " << row;
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(screen().RowText(row), text) << "row " << row;
     }
 }
 
@@ -136,7 +138,8 @@ TEST_F(Talumo, ListsTheResultAndWritesItsFile) {
         const size_t rows = (digits.size() + 79) / 80;
         const size_t firstShown = rows > 21 ? rows - 21 : 0;
         for (size_t r = firstShown; r < rows; ++r) {
-            EXPECT_EQ(screen().RowText(static_cast<int>(5 + r - firstShown)), digits.substr(r * 80, 80))
+            EXPECT_EQ(screen().RowText(static_cast<int>(5 + r - firstShown)),
+                      digits.substr(r * 80, 80))
                 << "listing row " << r;
         }
     }
@@ -159,7 +162,9 @@ TEST_F(Talumo, ProgressAfterEveryStep) {
         {"2^4", "2\r4\r", {{2, "50.00%", "1"}, {3, "75.00%", "1"}, {4, "100.00%", "2"}}},
         {"7^3", "7\r3\r", {{2, "66.67%", "2"}, {3, "100.00%", "3"}}},
         {"exponent 200", "3\r200\r", {{2, "1.00%", "1"}, {3, "1.50%", "2"}}},
-        {"exponent 100000", "1\r100000\r", {{2, "0.00%", "1"}, {4, "0.00%", nullptr}, {6, "0.01%", nullptr}}},
+        {"exponent 100000",
+         "1\r100000\r",
+         {{2, "0.00%", "1"}, {4, "0.00%", nullptr}, {6, "0.01%", nullptr}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +177,11 @@ TEST_F(Talumo, ProgressAfterEveryStep) {
             backend.Break(shown.step - 1);
             EXPECT_EQ(Run(), 255);
             EXPECT_EQ(bigcalc::StepNumber, shown.step);
-            EXPECT_EQ(screen().RowText(2), std::string("Obliczam            : ") + shown.percentage);
+            EXPECT_EQ(screen().RowText(2),
+                      std::string("Obliczam            : ") + shown.percentage);
             if (shown.count != nullptr) {
-                EXPECT_EQ(screen().RowText(3), std::string("Ilosc cyfr w wyniku : ") + shown.count + "^C");
+                EXPECT_EQ(screen().RowText(3),
+                          std::string("Ilosc cyfr w wyniku : ") + shown.count + "^C");
             }
             EXPECT_FALSE(FileBytes("TALUMO.TXT").has_value());
         }
@@ -202,8 +209,8 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
     const std::string earlier = "earlier result\r\n";
     struct Case {
         const char* name;
-        int afterPolls;          // the key comes at this many polls after the Enter
-        bool typedAhead;         // typed right after the exponent's Enter
+        int afterPolls;   // the key comes at this many polls after the Enter
+        bool typedAhead;  // typed right after the exponent's Enter
         int32_t stepsDone;
     };
     // The run polls once after every step but the last, and once more after the loop.
@@ -228,7 +235,7 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
         EXPECT_EQ(Rows(screen(), 1, 3), "\nOperacja przerwana!\n\n");
         EXPECT_EQ(CursorOf(screen()), (Cursor{1, 3}));
         EXPECT_EQ(FileBytes("TALUMO.TXT"), earlier);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat("TALUMO.TXT", &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0444u);
         chmod("TALUMO.TXT", 0644);
@@ -254,7 +261,8 @@ TEST_F(Talumo, ReplacesAReadOnlyResultFile) {
 TEST_F(Talumo, NotANumberIsRuntimeError106) {
     backend.Type("12a\r");
     EXPECT_EQ(Run(), 106);
-    EXPECT_EQ(backend.standard_output().rfind("Runtime error 106 at ", 0), 0u) << backend.standard_output();
+    EXPECT_EQ(backend.standard_output().rfind("Runtime error 106 at ", 0), 0u)
+        << backend.standard_output();
 }
 
 TEST_F(Talumo, CtrlBreakAtThePromptEndsWith255) {

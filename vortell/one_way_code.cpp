@@ -17,7 +17,7 @@ constexpr int16_t kMaskLow = 1;
 constexpr int16_t kMaskHigh = 31;
 constexpr int16_t kExtraLow = 0;
 constexpr int16_t kExtraHigh = 5;
-constexpr int16_t kInsertedLow = 33;  // '!'
+constexpr int16_t kInsertedLow = 33;    // '!'
 constexpr int16_t kInsertedHigh = 126;  // '~'
 // Beyond this the code's length would not fit its 8 bits.
 constexpr size_t kLongestCoded = 250;

@@ -26,7 +26,8 @@ uint32_t ReferenceSeed(const std::string& pw) {
 }
 
 uint32_t Advance(uint32_t seed, int steps) {
-    for (int i = 0; i < steps; ++i) seed = static_cast<uint32_t>((uint64_t{seed} * 134775813 + 1) % (uint64_t{1} << 32));
+    for (int i = 0; i < steps; ++i)
+        seed = static_cast<uint32_t>((uint64_t{seed} * 134775813 + 1) % (uint64_t{1} << 32));
     return seed;
 }
 
@@ -88,8 +89,12 @@ const CodeCase kCodes[] = {
     {"blanks only", "     ", 33554629, "'5h2$a>1}("},
     {"product reaches 0 at the last character", "@@@@@@", 26694, "B*dUGW[BeU"},
     {"product reaches 0 and starts again", "@@@@@@A", 25490, "\\IQJF_T)\\C"},
-    {"twenty characters", "abcdefghijklmnopqrst", 3604732176u, "zjdeh<sbqdz~Y~xch/qh\x7f" "ccz"},
-    {"twenty tildes, a masked 127", std::string(20, '~'), 2953859280u, "bcyvi}yerjlyjjn\x7f" "ahsg"},
+    {"twenty characters", "abcdefghijklmnopqrst", 3604732176u,
+     "zjdeh<sbqdz~Y~xch/qh\x7f"
+     "ccz"},
+    {"twenty tildes, a masked 127", std::string(20, '~'), 2953859280u,
+     "bcyvi}yerjlyjjn\x7f"
+     "ahsg"},
 };
 
 TEST(OneWayCode, KnownPasswords) {

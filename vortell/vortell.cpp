@@ -1,11 +1,12 @@
 // The dialogue: explanation, silent entry, then the password beside its code
 // or the notice of an abandoned entry. One pass; the screen stays at the end.
+#include "vortell/vortell.h"
+
 #include <string>
 
 #include "generator/seeded_generator.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "vortell/vortell.h"
 
 namespace vortell {
 namespace {

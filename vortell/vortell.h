@@ -14,9 +14,9 @@ inline constexpr int MinCodeLength = 10;
 inline constexpr std::string_view AbortMark = "\x7f";
 
 // Password entry. Nothing is written while it runs.
-void FlushKeyboard();        // drops every waiting keystroke
-uint16_t ReadKeystroke();    // waits; scan code high, character code low
-void Beep();                 // 250 Hz for 10 ms
+void FlushKeyboard();      // drops every waiting keystroke
+uint16_t ReadKeystroke();  // waits; scan code high, character code low
+void Beep();               // 250 Hz for 10 ms
 // 1 to 20 characters of codes 32..126, or AbortMark.
 std::string ReadPassword();
 

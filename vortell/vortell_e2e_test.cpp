@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/e2e/pty_harness.h"
-
 #include "vortell/expected_screens.h"
 
 namespace {
@@ -15,11 +14,16 @@ using namespace std::chrono_literals;
 using vortell_screens::kSeparator;
 
 struct VortellRun : ::testing::Test {
-    e2e::PtyProcess p{{.path = VORTELL_BIN, .args = {}, .cwd = {}, .env = {"SDL_AUDIODRIVER=dummy"}}};
+    e2e::PtyProcess p{
+        {.path = VORTELL_BIN, .args = {}, .cwd = {}, .env = {"SDL_AUDIODRIVER=dummy"}}};
 
     void SetUp() override {
         ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
-        ASSERT_TRUE(p.WaitUntil([&] { return p.Cursor() == e2e::Position{10, 14}; }, e2e::kDefaultWait))
+        ASSERT_TRUE(p.WaitUntil(
+            [&] {
+                return p.Cursor() == e2e::Position{10, 14};
+            },
+            e2e::kDefaultWait))
             << p.ScreenText();
     }
     std::string Rows(int first, int last) const {
@@ -41,15 +45,15 @@ TEST_F(VortellRun, PasswordAndItsCode) {
 
     p.Send("\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    EXPECT_EQ(Rows(1, 25), vortell_screens::kHaslo123Screen)
-        << p.ScreenText();
+    EXPECT_EQ(Rows(1, 25), vortell_screens::kHaslo123Screen) << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{21, 1}));
 }
 
 TEST_F(VortellRun, EscAbandons) {
     p.Send("abc\x1b");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    EXPECT_EQ(Rows(10, 14), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n\n\n") << p.ScreenText();
+    EXPECT_EQ(Rows(10, 14), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n\n\n")
+        << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{13, 1}));
 }
 

@@ -1,4 +1,6 @@
 // vortell's dialogue run in-process on the scripted keyboard.
+#include "vortell/vortell.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted_backend.h"
-#include "vortell/vortell.h"
-
 #include "vortell/expected_screens.h"
 
 namespace {
@@ -99,21 +99,41 @@ const EntryCase kEntries[] = {
     {"Esc after typing loses the text", Text("abc") + Keys{kEsc}, {}, "", 0},
     {"keys typed after Esc are dropped", {kEsc}, Text("x") + Keys{kEnter}, "", 0},
     {"one character", Text("x") + Keys{kEnter}, {}, "x", 0},
-    {"Backspace takes back the last", Text("abc") + Keys{kBackspace, kBackspace} + Text("Z") + Keys{kEnter}, {},
-     "aZ", 0},
-    {"Enter with nothing typed beeps, the entry goes on", Keys{kEnter} + Text("q") + Keys{kEnter}, {}, "q", 1},
-    {"Enter after everything was taken back", Text("a") + Keys{kBackspace, kEnter} + Text("b") + Keys{kEnter}, {},
-     "b", 1},
-    {"the 21st character beeps, Enter then ends", Text("abcdefghijklmnopqrstU") + Keys{kEnter}, {},
-     "abcdefghijklmnopqrst", 1},
-    {"twenty characters of punctuation", Text("~!@#$%^&*()_+`-={}|[") + Keys{kEnter}, {}, "~!@#$%^&*()_+`-={}|[",
+    {"Backspace takes back the last",
+     Text("abc") + Keys{kBackspace, kBackspace} + Text("Z") + Keys{kEnter},
+     {},
+     "aZ",
+     0},
+    {"Enter with nothing typed beeps, the entry goes on",
+     Keys{kEnter} + Text("q") + Keys{kEnter},
+     {},
+     "q",
+     1},
+    {"Enter after everything was taken back",
+     Text("a") + Keys{kBackspace, kEnter} + Text("b") + Keys{kEnter},
+     {},
+     "b",
+     1},
+    {"the 21st character beeps, Enter then ends",
+     Text("abcdefghijklmnopqrstU") + Keys{kEnter},
+     {},
+     "abcdefghijklmnopqrst",
+     1},
+    {"twenty characters of punctuation",
+     Text("~!@#$%^&*()_+`-={}|[") + Keys{kEnter},
+     {},
+     "~!@#$%^&*()_+`-={}|[",
      0},
     {"a blank alone", Text(" ") + Keys{kEnter}, {}, " ", 0},
     {"blanks anywhere", Text(" a b ") + Keys{kEnter}, {}, " a b ", 0},
     {"the scan code decides: Ctrl-Backspace and Ctrl-Enter",
-     Text("ab") + Keys{{keys::Word(0x0E, 0x7F)}, {keys::Word(0x1C, 0x0A)}}, {}, "a", 0},
+     Text("ab") + Keys{{keys::Word(0x0E, 0x7F)}, {keys::Word(0x1C, 0x0A)}},
+     {},
+     "a",
+     0},
     {"a keypad digit counts as the digit", Keys{{keys::Word(0x4C, '5')}, kEnter}, {}, "5", 0},
-    {"keys typed after Enter are dropped", Text("ok") + Keys{kEnter}, Text("z") + Keys{kEsc, kEnter}, "ok", 0},
+    {"keys typed after Enter are dropped", Text("ok") + Keys{kEnter},
+     Text("z") + Keys{kEsc, kEnter}, "ok", 0},
 };
 
 TEST(Vortell, EntryOutcomes) {
@@ -131,8 +151,10 @@ TEST(Vortell, EntryOutcomes) {
             // Bytes, so that blanks count: the password and its code start in
             // column 25 and nothing follows them.
             const std::string code = vortell::OneWayCode(c.password);
-            EXPECT_EQ(b.screen().RowBytes(12).substr(0, 25 + c.password.size()), kLabelBefore + c.password + " ");
-            EXPECT_EQ(b.screen().RowBytes(13).substr(0, 25 + code.size()), kLabelAfter + code + " ");
+            EXPECT_EQ(b.screen().RowBytes(12).substr(0, 25 + c.password.size()),
+                      kLabelBefore + c.password + " ");
+            EXPECT_EQ(b.screen().RowBytes(13).substr(0, 25 + code.size()),
+                      kLabelAfter + code + " ");
             EXPECT_EQ(b.screen().RowText(14), kSeparator);
             EXPECT_EQ(b.screen().CursorRow(), 21);
         }
@@ -210,9 +232,14 @@ TEST(Vortell, BreakDuringEntry) {
         int cursor_row;
     };
     const BreakCase kBreaks[] = {
-        {"then Enter", Text("a") + Keys{kBreak} + Text("b") + Keys{kEnter}, {}, "Podaj haslo:\n^C\n\n", 12},
+        {"then Enter",
+         Text("a") + Keys{kBreak} + Text("b") + Keys{kEnter},
+         {},
+         "Podaj haslo:\n^C\n\n",
+         12},
         {"then Esc", Keys{kBreak, kEsc}, {}, "Podaj haslo:\n^C\n\n", 12},
-        {"keys waiting after Enter", Text("a") + Keys{kBreak, kEnter}, Text("zz"), "Podaj haslo: ^C\n\n\n", 11},
+        {"keys waiting after Enter", Text("a") + Keys{kBreak, kEnter}, Text("zz"),
+         "Podaj haslo: ^C\n\n\n", 11},
     };
     for (const BreakCase& c : kBreaks) {
         SCOPED_TRACE(c.name);

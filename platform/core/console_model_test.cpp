@@ -139,8 +139,8 @@ TEST(ConsoleModel, PutTextIsPutForEveryCode) {
     };
     const Case kCases[] = {
         {1, 1, 80, 25, 23, 2, "12.34"},
-        {1, 1, 80, 25, 76, 2, "12.34"},  // ends at the last column
-        {1, 1, 80, 25, 75, 2, "12.34"},  // ends just before it
+        {1, 1, 80, 25, 76, 2, "12.34"},   // ends at the last column
+        {1, 1, 80, 25, 75, 2, "12.34"},   // ends just before it
         {1, 1, 80, 25, 77, 25, "12.34"},  // wraps on the last row: scrolls
         {1, 1, 80, 25, 10, 3, "ab\acd\bxy"},
         {1, 1, 80, 25, 10, 3, "ab\r\nc\x01\x0b\x0c\x09z"},  // glyphs below 14 too

@@ -121,10 +121,11 @@ TEST_F(Files, SignalCleanupRemovesOnlyTheUnfinishedFile) {
     EXPECT_EQ(Read("RESULT.TXT"), "earlier");
 
     // A closed file is no longer the handler's business.
-    EXPECT_EQ(RunBody(backend, [] {
-                  WriteResult();
-                  files::remove_unfinished_after_signal();
-              }),
+    EXPECT_EQ(RunBody(backend,
+                      [] {
+                          WriteResult();
+                          files::remove_unfinished_after_signal();
+                      }),
               0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
 }

@@ -218,8 +218,10 @@ size_t FormatReal(double value, int width, int decimals, char* out) {
     width = std::clamp(width, 0, kMaxRealWidth);
     // Few digits up to the last decimal shown (progress values and the like).
     uint64_t x;
-    if (decimals >= 0 && decimals <= 8 && FastScaled(std::fabs(value), decimals, x) && x < 10'000'000'000ULL) {
-        return ShortText(static_cast<uint32_t>((x + 5) / 10), decimals, std::signbit(value), width, out);
+    if (decimals >= 0 && decimals <= 8 && FastScaled(std::fabs(value), decimals, x) &&
+        x < 10'000'000'000ULL) {
+        return ShortText(static_cast<uint32_t>((x + 5) / 10), decimals, std::signbit(value), width,
+                         out);
     }
     return LongText(value, width, decimals, out);
 }

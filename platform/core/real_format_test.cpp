@@ -106,9 +106,11 @@ TEST(FormatReal, MatchesTheRuleOnTheExactExpansion) {
         if (i % 3 == 0) value = std::round(value * 1000) / 1000;  // many exact halves
         int decimals = std::uniform_int_distribution<int>(0, 20)(random);
         int width = std::uniform_int_distribution<int>(0, 30)(random);
-        SCOPED_TRACE(testing::Message() << std::hexfloat << value << " w" << width << " d" << decimals);
+        SCOPED_TRACE(testing::Message()
+                     << std::hexfloat << value << " w" << width << " d" << decimals);
         std::string expected = Reference(value, decimals);
-        if (static_cast<int>(expected.size()) < width) expected.insert(0, width - expected.size(), ' ');
+        if (static_cast<int>(expected.size()) < width)
+            expected.insert(0, width - expected.size(), ' ');
         ASSERT_EQ(Real(value, width, decimals), expected);
     }
 }

@@ -94,7 +94,9 @@ const KeyCase kCases[] = {
     {"Alt-Tab", "\x1b\t", {K(Word(0xA5, 0))}},
     {"Alt-Up (rxvt, PuTTY): the key, not Esc", "\x1b\x1b[A", {K(keys::kUp)}},
     {"Alt-F1 (rxvt, PuTTY)", "\x1b\x1bOP", {K(keys::kF1)}},
-    {"Esc, then an unfinished sequence", "\x1b\x1b[", {K(keys::kEsc), K(keys::kEsc), K(Word(0x1A, '['))}},
+    {"Esc, then an unfinished sequence",
+     "\x1b\x1b[",
+     {K(keys::kEsc), K(keys::kEsc), K(Word(0x1A, '['))}},
     {"Alt-1",
      "\x1b"
      "1",

@@ -29,7 +29,7 @@ private:
     std::function<void()> bell_;
     State state_ = State::kUnopened;
     uint32_t device_ = 0;
-    int hertz_on_ = 0;        // the tone as the program set it
+    int hertz_on_ = 0;       // the tone as the program set it
     ToneSchedule schedule_;  // shared with the audio thread, under the device lock
 };
 

@@ -280,7 +280,8 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
         // Once per clock tick, or at once for a break.
         timespec tick;
         clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
-        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec && !g_break) return;
+        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec && !g_break)
+            return;
         last_check_ = tick;
         int64_t now = NowMs();
         ReadInput(now);

@@ -48,7 +48,8 @@ public:
 
 private:
     TtyBackend(int in_fd, int out_fd, int owned_fd);
-    [[gnu::noinline]] void LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait);
+    [[gnu::noinline]] void LookAtTerminal(platform::KeyBuffer& keys,
+                                          std::chrono::milliseconds wait);
     bool ReadInput(int64_t now_ms);  // false when nothing was there
     void Deliver(platform::KeyBuffer& keys);
     void WriteAll(std::string_view bytes);
