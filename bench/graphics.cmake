@@ -1,5 +1,5 @@
 # The graphics platform: a status-bar repaint in each font.
 add_executable(graphics_bench ${CMAKE_CURRENT_LIST_DIR}/graphics_bench.cpp)
-target_link_libraries(graphics_bench PRIVATE platform_graphics benchmark::benchmark)
+target_link_libraries(graphics_bench PRIVATE platform_scripted benchmark::benchmark)
 target_compile_definitions(graphics_bench PRIVATE DOSPROGS_BIN_DIR="${DOSPROGS_BIN_DIR}")
 project_set_options(graphics_bench)

@@ -10,8 +10,8 @@
 
 #include "platform/bgi.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
-#include "platform/scripted_display.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/scripted_display.h"
 
 namespace bench {
 

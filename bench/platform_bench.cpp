@@ -3,8 +3,8 @@
 // step that changes nothing on the screen.
 #include <benchmark/benchmark.h>
 
-#include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/core/backend.h"
 #include "platform/core/real_format.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bigcalc/progress.h"
-#include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/core/backend.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"

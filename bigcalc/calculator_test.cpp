@@ -8,7 +8,7 @@
 #include "bigcalc/test_support.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/console_model.h"
+#include "platform/model/console_model.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace bigcalc::testing {
 

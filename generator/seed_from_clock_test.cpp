@@ -4,7 +4,7 @@
 
 #include "generator/seeded_generator.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bigcalc/calculator.h"
 #include "bigcalc/test_support.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace {
 

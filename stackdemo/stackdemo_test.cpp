@@ -17,8 +17,8 @@
 #include "platform/heap.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
-#include "platform/scripted_display.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/scripted_display.h"
 
 namespace {
 

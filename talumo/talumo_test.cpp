@@ -12,7 +12,7 @@
 #include "bigcalc/test_support.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace {
 

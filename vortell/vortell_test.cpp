@@ -9,7 +9,7 @@
 
 #include "platform/keys.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 #include "vortell/expected_screens.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/test_support.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 

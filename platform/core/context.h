@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/console_model.h"
-#include "platform/core/heap_arena.h"
+#include "platform/core/backend.h"
 #include "platform/files.h"
-#include "platform/key_buffer.h"
+#include "platform/model/console_model.h"
+#include "platform/model/heap_arena.h"
+#include "platform/model/key_buffer.h"
 
 namespace platform::core {
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/core/test_support.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/core/heap_arena.h"
-#include "platform/core/test_support.h"
-#include "platform/scripted_backend.h"
+#include "platform/model/heap_arena.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/core/test_support.h"
 #include "platform/keys.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 #include "platform/speaker.h"
 
 namespace {

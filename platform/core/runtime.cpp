@@ -9,7 +9,7 @@
 #include "platform/core/context.h"
 #include "platform/daytime.h"
 #include "platform/heap.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace platform::core {
 namespace {

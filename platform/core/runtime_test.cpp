@@ -5,10 +5,10 @@
 #include <regex>
 
 #include "platform/console.h"
-#include "platform/core/test_support.h"
 #include "platform/daytime.h"
 #include "platform/keyboard.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 #include "platform/speaker.h"
 
 namespace {

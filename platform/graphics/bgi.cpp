@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/core/backend.h"
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics_state.h"
 #include "platform/heap.h"

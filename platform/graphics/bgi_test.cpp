@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/graphics/graphics_test_support.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/scripted/graphics_test_support.h"
 
 namespace {
 

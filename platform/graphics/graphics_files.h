@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/graphics/display.h"
 
 namespace graphics {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/display.h"
+#include "platform/graphics/display.h"
 #include "platform/graphics/graphics_files.h"
 
 namespace graphics {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "platform/bgi.h"
-#include "platform/graphics/sdl_display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/bgi.h"
-#include "platform/graphics/graphics_test_support.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/scripted/graphics_test_support.h"
 
 namespace {
 

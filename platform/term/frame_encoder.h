@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/console_model.h"
+#include "platform/model/console_model.h"
 
 namespace term {
 

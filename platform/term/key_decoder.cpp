@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console_model.h"
 #include "platform/keys.h"
+#include "platform/model/console_model.h"
 
 namespace term {
 namespace {

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/display.h"
+#include "platform/core/backend.h"
+#include "platform/graphics/display.h"
+#include "platform/sdl/sdl_speaker.h"
 #include "platform/term/frame_encoder.h"
 #include "platform/term/key_decoder.h"
-#include "platform/term/speaker.h"
 
 namespace term {
 

@@ -1,8 +1,8 @@
-#include "platform/scripted_display.h"
+#include "platform/scripted/scripted_display.h"
 
 #include <algorithm>
 
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace platform {
 namespace {

@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/console_model.h"
+#include "platform/model/console_model.h"
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
-#include "platform/scripted_display.h"
+#include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/scripted_display.h"
 
 namespace graphics::testing {
 

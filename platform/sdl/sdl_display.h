@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/display.h"
+#include "platform/graphics/display.h"
 
 namespace graphics {
 

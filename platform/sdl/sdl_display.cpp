@@ -1,4 +1,4 @@
-#include "platform/graphics/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
 
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/console_model.h"
 #include "platform/keys.h"
+#include "platform/model/console_model.h"
 
 namespace graphics {
 

@@ -1,4 +1,4 @@
-#include "platform/console_model.h"
+#include "platform/model/console_model.h"
 
 #include <gtest/gtest.h>
 

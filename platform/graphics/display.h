@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/graphics/display.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 #include "platform/core/context.h"
 #include "platform/keys.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/term/square_wave.h"
+#include "platform/sdl/square_wave.h"
 
 namespace term {
 

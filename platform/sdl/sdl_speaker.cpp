@@ -1,4 +1,4 @@
-#include "platform/term/speaker.h"
+#include "platform/sdl/sdl_speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "platform/term/square_wave.h"
+#include "platform/sdl/square_wave.h"
 
 #include <gtest/gtest.h>
 

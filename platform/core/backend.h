@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console_model.h"
 #include "platform/daytime.h"
-#include "platform/key_buffer.h"
+#include "platform/model/console_model.h"
+#include "platform/model/key_buffer.h"
 
 namespace platform {
 

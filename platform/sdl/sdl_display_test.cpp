@@ -1,6 +1,6 @@
 // The SDL window under SDL's dummy video driver: no real window, but the
 // same event handling and pointer mapping.
-#include "platform/graphics/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_buffer.h"
 #include "platform/keys.h"
+#include "platform/model/key_buffer.h"
 
 namespace {
 

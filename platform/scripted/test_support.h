@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "platform/scripted_backend.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace platform::testing {
 
