@@ -102,6 +102,21 @@ TEST_F(TalumoInTerminal, AKeystrokeInterruptsAndCtrlCEnds) {
     }
 }
 
+// Alt combinations that begin with the Esc byte, and characters that code
+// page 437 lacks, are keys without a character: the number line ignores them.
+TEST_F(TalumoInTerminal, NumberLineIgnoresKeysWithoutACharacter) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("1");
+    for (const char* key : {"\x1b ", "\x1b[", "\x1b\x01", "\xc5\x82"}) {
+        p.Send(key);  // Alt-Space, Alt-[, Ctrl-Alt-A, l with stroke
+        p.Pump(std::chrono::milliseconds{150});
+    }
+    p.Send("2\r");
+    ASSERT_TRUE(p.WaitForRow(4, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "Podaj podstawe potegi  : 12");
+}
+
 TEST_F(TalumoInTerminal, NotANumberIsRuntimeError106) {
     auto p = Start();
     ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();

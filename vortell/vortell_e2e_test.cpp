@@ -1,6 +1,7 @@
 // The real vortell binary in an 80x25 pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -81,6 +82,34 @@ TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
     EXPECT_EQ(p.RowText(12), "Program przerwany!") << p.ScreenText();
     EXPECT_EQ(p.RowText(13), "") << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{13, 1}));
+}
+
+// Alt combinations that begin with the Esc byte, and characters that code
+// page 437 lacks: each one refused key (one bell here), and the entry goes on.
+TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
+    e2e::PtyProcess p{{.path = VORTELL_BIN,
+                       .args = {},
+                       .cwd = {},
+                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("ab");
+    const char* const kRefused[] = {
+        "\x1b ",             // Alt-Space
+        "\x1b[",             // Alt-[
+        "\x1b\x01",          // Ctrl-Alt-A
+        "\x1b.",             // Alt-.
+        "\xc5\x82",          // l with stroke
+        "\xe2\x82\xac",      // euro sign
+        "\xf0\x9f\x98\x80",  // an emoji
+    };
+    for (const char* key : kRefused) {
+        p.Send(key);
+        p.Pump(150ms);  // past the wait for the rest of an escape sequence
+    }
+    p.Send("c\r");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(12), "Haslo przed kodowaniem: abc") << p.ScreenText();
+    EXPECT_EQ(std::count(p.Output().begin(), p.Output().end(), '\a'), std::size(kRefused));
 }
 
 }  // namespace

@@ -83,4 +83,13 @@ uint16_t Ctrl(char letter) {
 
 uint16_t Alt(char letter) { return Word(LetterScan(letter), 0); }
 
+uint16_t WithAlt(uint16_t word) {
+    uint8_t key = Scan(word);
+    if (key >= scan::kDigitRow && key < scan::kDigitRow + 12) {
+        return Word(static_cast<uint8_t>(scan::kAltDigitRow + key - scan::kDigitRow), 0);
+    }
+    if (key == scan::kTab) return Word(scan::kAltTab, 0);
+    return Word(key, 0);
+}
+
 }  // namespace keys

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/keys.h"
@@ -54,42 +55,48 @@ struct SpecialKey {
     uint16_t word;
 };
 constexpr SpecialKey kSpecialKeys[] = {
-    {SDLK_RETURN, keys::kEnter},           // Enter
-    {SDLK_KP_ENTER, keys::kEnter},         // keypad Enter
-    {SDLK_ESCAPE, keys::kEsc},             // Esc
-    {SDLK_BACKSPACE, keys::kBackspace},    // Backspace
-    {SDLK_TAB, keys::kTab},                // Tab
-    {SDLK_UP, keys::kUp},                  // cursor up
-    {SDLK_DOWN, keys::kDown},              // cursor down
-    {SDLK_LEFT, keys::kLeft},              // cursor left
-    {SDLK_RIGHT, keys::kRight},            // cursor right
-    {SDLK_HOME, keys::Word(0x47, 0)},      // Home
-    {SDLK_END, keys::Word(0x4F, 0)},       // End
-    {SDLK_PAGEUP, keys::Word(0x49, 0)},    // Page Up
-    {SDLK_PAGEDOWN, keys::Word(0x51, 0)},  // Page Down
-    {SDLK_INSERT, keys::Word(0x52, 0)},    // Insert
-    {SDLK_DELETE, keys::Word(0x53, 0)},    // Delete
-    {SDLK_F11, keys::Word(0x85, 0)},       // F11
-    {SDLK_F12, keys::Word(0x86, 0)},       // F12
+    {SDLK_RETURN, keys::kEnter},         // Enter
+    {SDLK_KP_ENTER, keys::kEnter},       // keypad Enter
+    {SDLK_ESCAPE, keys::kEsc},           // Esc
+    {SDLK_BACKSPACE, keys::kBackspace},  // Backspace
+    {SDLK_TAB, keys::kTab},              // Tab
+    {SDLK_UP, keys::kUp},                // cursor up
+    {SDLK_DOWN, keys::kDown},            // cursor down
+    {SDLK_LEFT, keys::kLeft},            // cursor left
+    {SDLK_RIGHT, keys::kRight},          // cursor right
+    {SDLK_HOME, keys::kHome},            // Home
+    {SDLK_END, keys::kEnd},              // End
+    {SDLK_PAGEUP, keys::kPgUp},          // Page Up
+    {SDLK_PAGEDOWN, keys::kPgDn},        // Page Down
+    {SDLK_INSERT, keys::kInsert},        // Insert
+    {SDLK_DELETE, keys::kDelete},        // Delete
+    {SDLK_F11, keys::kF11},              // F11
+    {SDLK_F12, keys::kF12},              // F12
 };
 
 // The keypad with NumLock off: the cursor keys (with it on, SDL gives the digits as text).
 constexpr SpecialKey kKeypadKeys[] = {
-    {SDLK_KP_8, keys::kUp},                 // up
-    {SDLK_KP_2, keys::kDown},               // down
-    {SDLK_KP_4, keys::kLeft},               // left
-    {SDLK_KP_6, keys::kRight},              // right
-    {SDLK_KP_7, keys::Word(0x47, 0)},       // Home
-    {SDLK_KP_1, keys::Word(0x4F, 0)},       // End
-    {SDLK_KP_9, keys::Word(0x49, 0)},       // Page Up
-    {SDLK_KP_3, keys::Word(0x51, 0)},       // Page Down
-    {SDLK_KP_0, keys::Word(0x52, 0)},       // Insert
-    {SDLK_KP_PERIOD, keys::Word(0x53, 0)},  // Delete
+    {SDLK_KP_8, keys::kUp},           // up
+    {SDLK_KP_2, keys::kDown},         // down
+    {SDLK_KP_4, keys::kLeft},         // left
+    {SDLK_KP_6, keys::kRight},        // right
+    {SDLK_KP_7, keys::kHome},         // Home
+    {SDLK_KP_1, keys::kEnd},          // End
+    {SDLK_KP_9, keys::kPgUp},         // Page Up
+    {SDLK_KP_3, keys::kPgDn},         // Page Down
+    {SDLK_KP_0, keys::kInsert},       // Insert
+    {SDLK_KP_PERIOD, keys::kDelete},  // Delete
 };
 
-// Alt with a digit row key: no character, scan codes 0x78 to 0x83.
-constexpr SDL_Keycode kAltDigitRow[] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5,     SDLK_6,
-                                        SDLK_7, SDLK_8, SDLK_9, SDLK_0, SDLK_MINUS, SDLK_EQUALS};
+// The key word of a key that types a character (Enter, Backspace and Tab
+// included), as typed without modifiers; none for other keys.
+std::optional<uint16_t> CharacterKey(SDL_Keycode sym) {
+    if (sym == SDLK_RETURN || sym == SDLK_BACKSPACE || sym == SDLK_TAB || (sym >= 32 && sym < 127))
+        return keys::ForCharacter(static_cast<uint8_t>(sym));
+    if (sym < 128 || (sym & SDLK_SCANCODE_MASK) != 0) return std::nullopt;
+    int code = console::FromUnicode(static_cast<char32_t>(sym));
+    return code > 0 ? keys::ForCharacter(static_cast<uint8_t>(code)) : keys::kWithoutCharacter;
+}
 
 uint8_t ButtonBit(uint8_t sdl_button) {
     switch (sdl_button) {
@@ -320,12 +327,13 @@ void SdlDisplay::Handle(const SDL_Event& e) {
             keys_.push_back({keys::kEsc, false});
             break;
         case SDL_TEXTINPUT:
-            // Alt with a letter is its own key word (AltGr, the right Alt, types text).
+            // Alt with a key is its own key word (AltGr, the right Alt, types text).
             if ((SDL_GetModState() & KMOD_LALT) != 0) break;
             for (char32_t c : CodePoints(e.text.text)) {
                 int code = console::FromUnicode(c);
-                if (code > 0)
-                    keys_.push_back({keys::ForCharacter(static_cast<uint8_t>(code)), false});
+                keys_.push_back({code > 0 ? keys::ForCharacter(static_cast<uint8_t>(code))
+                                          : keys::kWithoutCharacter,
+                                 false});
             }
             break;
         case SDL_KEYDOWN:
@@ -345,39 +353,21 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
         keys_.push_back({keys::kBreak, true});  // Ctrl-C in the window is Ctrl-Break
         return;
     }
+    // Alt first, as on the PC: Alt with any key that types a character is one
+    // key without a character (AltGr, the right Alt, types text instead).
+    if ((mod & KMOD_LALT) != 0) {
+        if (std::optional<uint16_t> word = CharacterKey(sym)) {
+            keys_.push_back({keys::WithAlt(*word), false});
+            return;
+        }
+    }
     if ((mod & KMOD_CTRL) != 0 && letter) {
         keys_.push_back({keys::Ctrl(upper), false});
         return;
     }
-    if ((mod & KMOD_LALT) != 0 && letter) {
-        keys_.push_back({keys::Alt(upper), false});
+    if (sym == SDLK_TAB && (mod & KMOD_SHIFT) != 0) {
+        keys_.push_back({keys::kShiftTab, false});
         return;
-    }
-    if ((mod & KMOD_LALT) != 0) {
-        for (size_t i = 0; i < std::size(kAltDigitRow); ++i) {
-            if (kAltDigitRow[i] == sym) {
-                keys_.push_back({keys::Word(static_cast<uint8_t>(0x78 + i), 0), false});
-                return;
-            }
-        }
-    }
-    // With a modifier these keys have no character, as the terminal gives them.
-    struct ModifiedKey {
-        SDL_Keycode sym;
-        uint16_t mod;
-        uint16_t word;
-    };
-    static constexpr ModifiedKey kModifiedKeys[] = {
-        {SDLK_RETURN, KMOD_LALT, keys::Word(0x1C, 0)},     // Alt-Enter
-        {SDLK_BACKSPACE, KMOD_LALT, keys::Word(0x0E, 0)},  // Alt-Backspace
-        {SDLK_TAB, KMOD_LALT, keys::Word(0xA5, 0)},        // Alt-Tab
-        {SDLK_TAB, KMOD_SHIFT, keys::Word(0x0F, 0)},       // Shift-Tab
-    };
-    for (const ModifiedKey& k : kModifiedKeys) {
-        if (k.sym == sym && (mod & k.mod) != 0) {
-            keys_.push_back({k.word, false});
-            return;
-        }
     }
     if ((mod & KMOD_NUM) == 0) {
         for (const SpecialKey& k : kKeypadKeys) {
@@ -388,7 +378,7 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
         }
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-        keys_.push_back({keys::Word(static_cast<uint8_t>(0x3B + (sym - SDLK_F1)), 0), false});
+        keys_.push_back({keys::F(1 + static_cast<int>(sym - SDLK_F1)), false});
         return;
     }
     for (const SpecialKey& k : kSpecialKeys) {

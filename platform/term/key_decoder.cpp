@@ -9,6 +9,7 @@ namespace term {
 namespace {
 
 using keys::Word;
+namespace scan = keys::scan;
 
 // Escape sequences after their Esc, folded to one form first: CSI sequences
 // lose their modifier parameters ("[1;5A" -> "[A", "[15;2~" -> "[15~"), SS3
@@ -27,60 +28,61 @@ constexpr Sequence kSequences[] = {
     {"OB",   keys::kDown},         // Down
     {"OC",   keys::kRight},        // Right
     {"OD",   keys::kLeft},         // Left
-    {"[H",   Word(0x47, 0)},       // Home, normal mode
-    {"[F",   Word(0x4F, 0)},       // End
-    {"OH",   Word(0x47, 0)},       // Home, application mode
-    {"OF",   Word(0x4F, 0)},       // End
-    {"[1~",  Word(0x47, 0)},       // Home (linux console, vt220)
-    {"[2~",  Word(0x52, 0)},       // Insert
-    {"[3~",  Word(0x53, 0)},       // Delete
-    {"[4~",  Word(0x4F, 0)},       // End (linux console, vt220)
-    {"[5~",  Word(0x49, 0)},       // PgUp
-    {"[6~",  Word(0x51, 0)},       // PgDn
-    {"[7~",  Word(0x47, 0)},       // Home (rxvt)
-    {"[8~",  Word(0x4F, 0)},       // End (rxvt)
-    {"OP",   keys::kF1},           // F1 (xterm)
-    {"OQ",   Word(0x3C, 0)},       // F2
-    {"OR",   Word(0x3D, 0)},       // F3
-    {"OS",   Word(0x3E, 0)},       // F4
-    {"[P",   keys::kF1},           // F1 with a modifier (xterm: "[1;2P")
-    {"[Q",   Word(0x3C, 0)},       // F2 with a modifier
-    {"[R",   Word(0x3D, 0)},       // F3 with a modifier
-    {"[S",   Word(0x3E, 0)},       // F4 with a modifier
-    {"[[A",  keys::kF1},           // F1 (linux console)
-    {"[[B",  Word(0x3C, 0)},       // F2
-    {"[[C",  Word(0x3D, 0)},       // F3
-    {"[[D",  Word(0x3E, 0)},       // F4
-    {"[[E",  Word(0x3F, 0)},       // F5
-    {"[11~", keys::kF1},           // F1 (vt220)
-    {"[12~", Word(0x3C, 0)},       // F2
-    {"[13~", Word(0x3D, 0)},       // F3
-    {"[14~", Word(0x3E, 0)},       // F4
-    {"[15~", Word(0x3F, 0)},       // F5 (xterm, vt220)
-    {"[17~", Word(0x40, 0)},       // F6
-    {"[18~", Word(0x41, 0)},       // F7
-    {"[19~", Word(0x42, 0)},       // F8
-    {"[20~", Word(0x43, 0)},       // F9
-    {"[21~", keys::kF10},          // F10
-    {"[23~", Word(0x85, 0)},       // F11
-    {"[24~", Word(0x86, 0)},       // F12
-    {"[Z",   Word(0x0F, 0)},       // Shift-Tab
+    {"[H",   keys::kHome},         // Home, normal mode
+    {"[F",   keys::kEnd},          // End
+    {"OH",   keys::kHome},         // Home, application mode
+    {"OF",   keys::kEnd},          // End
+    {"[1~",  keys::kHome},         // Home (linux console, vt220)
+    {"[2~",  keys::kInsert},       // Insert
+    {"[3~",  keys::kDelete},       // Delete
+    {"[4~",  keys::kEnd},          // End (linux console, vt220)
+    {"[5~",  keys::kPgUp},         // PgUp
+    {"[6~",  keys::kPgDn},         // PgDn
+    {"[7~",  keys::kHome},         // Home (rxvt)
+    {"[8~",  keys::kEnd},          // End (rxvt)
+    {"OP",   keys::F(1)},          // F1 (xterm)
+    {"OQ",   keys::F(2)},          // F2
+    {"OR",   keys::F(3)},          // F3
+    {"OS",   keys::F(4)},          // F4
+    {"[P",   keys::F(1)},          // F1 with a modifier (xterm: "[1;2P")
+    {"[Q",   keys::F(2)},          // F2 with a modifier
+    {"[R",   keys::F(3)},          // F3 with a modifier
+    {"[S",   keys::F(4)},          // F4 with a modifier
+    {"[[A",  keys::F(1)},          // F1 (linux console)
+    {"[[B",  keys::F(2)},          // F2
+    {"[[C",  keys::F(3)},          // F3
+    {"[[D",  keys::F(4)},          // F4
+    {"[[E",  keys::F(5)},          // F5
+    {"[11~", keys::F(1)},          // F1 (vt220)
+    {"[12~", keys::F(2)},          // F2
+    {"[13~", keys::F(3)},          // F3
+    {"[14~", keys::F(4)},          // F4
+    {"[15~", keys::F(5)},          // F5 (xterm, vt220)
+    {"[17~", keys::F(6)},          // F6
+    {"[18~", keys::F(7)},          // F7
+    {"[19~", keys::F(8)},          // F8
+    {"[20~", keys::F(9)},          // F9
+    {"[21~", keys::F(10)},         // F10
+    {"[23~", keys::F(11)},         // F11
+    {"[24~", keys::F(12)},         // F12
+    {"[Z",   keys::kShiftTab},     // Shift-Tab
     {"OM",   keys::kEnter},        // keypad Enter, application mode
-    {"Oj",   Word(0x37, '*')},     // keypad *
-    {"Ok",   Word(0x4E, '+')},     // keypad +
-    {"Om",   Word(0x4A, '-')},     // keypad -
-    {"On",   Word(0x53, '.')},     // keypad .
-    {"Oo",   Word(0x35, '/')},     // keypad /
-    {"Op",   Word(0x52, '0')},     // keypad 0
-    {"Oq",   Word(0x4F, '1')},     // keypad 1
-    {"Or",   Word(0x50, '2')},     // keypad 2
-    {"Os",   Word(0x51, '3')},     // keypad 3
-    {"Ot",   Word(0x4B, '4')},     // keypad 4
-    {"Ou",   Word(0x4C, '5')},     // keypad 5
-    {"Ov",   Word(0x4D, '6')},     // keypad 6
-    {"Ow",   Word(0x47, '7')},     // keypad 7
-    {"Ox",   Word(0x48, '8')},     // keypad 8
-    {"Oy",   Word(0x49, '9')},     // keypad 9
+    // The keypad in application mode: its characters with the keys' scan codes.
+    {"Oj",   Word(scan::kKeypadStar, '*')},
+    {"Ok",   Word(scan::kKeypadPlus, '+')},
+    {"Om",   Word(scan::kKeypadMinus, '-')},
+    {"On",   Word(scan::kDelete, '.')},
+    {"Oo",   Word(0x35, '/')},     // keypad /: the / key's scan code
+    {"Op",   Word(scan::kInsert, '0')},
+    {"Oq",   Word(scan::kEnd, '1')},
+    {"Or",   Word(scan::kDown, '2')},
+    {"Os",   Word(scan::kPgDn, '3')},
+    {"Ot",   Word(scan::kLeft, '4')},
+    {"Ou",   Word(scan::kKeypadCenter, '5')},
+    {"Ov",   Word(scan::kRight, '6')},
+    {"Ow",   Word(scan::kHome, '7')},
+    {"Ox",   Word(scan::kUp, '8')},
+    {"Oy",   Word(scan::kPgUp, '9')},
 };
 // clang-format on
 
@@ -99,9 +101,6 @@ constexpr ByteKey kByteKeys[] = {
     {0x7F, keys::kBackspace},  // DEL: what most terminals send for Backspace
 };
 
-// Alt with a digit row key: no character, scan codes 0x78..0x83.
-constexpr std::string_view kAltDigitRow = "1234567890-=";
-
 constexpr size_t kMaxSequence = 32;
 
 Step Key(uint16_t word, size_t length) { return {Outcome::kKey, {word, false}, length}; }
@@ -109,6 +108,9 @@ Step Drop(size_t length) { return {Outcome::kDrop, {}, length}; }
 Step NeedMore() { return {Outcome::kNeedMore, {}, 0}; }
 
 uint8_t At(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+
+// Esc and '[' with nothing after them in time: Alt-[, then what followed on its own.
+Step AltBracket() { return Key(keys::WithAlt(keys::ForCharacter('[')), 2); }
 
 Step Lookup(const std::string& folded, size_t length) {
     for (const Sequence& s : kSequences)
@@ -119,7 +121,7 @@ Step Lookup(const std::string& folded, size_t length) {
 // bytes[0] is Esc and bytes[1] '['.
 Step DecodeCsi(std::string_view bytes, bool final) {
     if (bytes.size() >= 3 && bytes[2] == '[') {  // linux console F1..F5: Esc [ [ letter
-        if (bytes.size() == 3) return final ? Key(keys::kEsc, 1) : NeedMore();
+        if (bytes.size() == 3) return final ? AltBracket() : NeedMore();
         uint8_t last = At(bytes, 3);
         if (last < 0x40 || last > 0x7E) return Drop(3);
         return Lookup(std::string("[[") + static_cast<char>(last), 4);
@@ -142,7 +144,7 @@ Step DecodeCsi(std::string_view bytes, bool final) {
         }
         if (i + 1 >= kMaxSequence) return Drop(i + 1);
     }
-    return final ? Key(keys::kEsc, 1) : NeedMore();
+    return final ? AltBracket() : NeedMore();
 }
 
 // bytes[0] is Esc and bytes[1] 'O'.
@@ -155,36 +157,7 @@ Step DecodeSs3(std::string_view bytes, bool final) {
     }
     if (bytes.size() >= kMaxSequence) return Drop(kMaxSequence);
     if (!final) return NeedMore();
-    return bytes.size() == 2 ? Key(keys::Alt('O'), 2) : Key(keys::kEsc, 1);
-}
-
-Step DecodeEscape(std::string_view bytes, bool final) {
-    if (bytes.size() == 1) return final ? Key(keys::kEsc, 1) : NeedMore();
-    uint8_t next = At(bytes, 1);
-    if (next == 0x1B) {
-        // Alt with a key that sends a sequence (rxvt, PuTTY): Esc before the
-        // sequence. The key as without Alt, as other modifiers are folded.
-        if (bytes.size() == 2) return final ? Key(keys::kEsc, 1) : NeedMore();
-        if (bytes[2] != '[' && bytes[2] != 'O') return Key(keys::kEsc, 1);
-        Step inner = DecodeEscape(bytes.substr(1), final);
-        if (inner.outcome == Outcome::kNeedMore) return inner;
-        if (inner.outcome == Outcome::kKey && inner.length == 1) return Key(keys::kEsc, 1);
-        inner.length += 1;
-        return inner;
-    }
-    if (next == '[') return DecodeCsi(bytes, final);
-    if (next == 'O') return DecodeSs3(bytes, final);
-    if (next >= 'a' && next <= 'z') return Key(keys::Alt(static_cast<char>(next - 'a' + 'A')), 2);
-    if (next >= 'A' && next <= 'Z') return Key(keys::Alt(static_cast<char>(next)), 2);
-    if (size_t d = kAltDigitRow.find(static_cast<char>(next)); d != std::string_view::npos)
-        return Key(Word(static_cast<uint8_t>(0x78 + d), 0), 2);
-    // Alt with Backspace, Enter or Tab: the key's scan code alone, as Alt with
-    // a letter (not Esc and then the key).
-    if (next == 0x7F || next == 0x08) return Key(Word(0x0E, 0), 2);
-    if (next == '\r') return Key(Word(0x1C, 0), 2);
-    if (next == '\t') return Key(Word(0xA5, 0), 2);
-    if (next > 0x20 && next < 0x7F) return Drop(2);  // Alt with a key that has no Alt word here
-    return Key(keys::kEsc, 1);                       // Esc, then whatever follows on its own
+    return Key(keys::Alt('O'), 2);  // Alt-O, then what followed on its own
 }
 
 Step DecodeUtf8(std::string_view bytes, bool final) {
@@ -216,8 +189,35 @@ Step DecodeUtf8(std::string_view bytes, bool final) {
         code_point = code_point << 6 | (b & 0x3F);
     }
     int code = console::FromUnicode(code_point);
-    if (code <= 0 || code > 0xFF) return Drop(length);  // no such character in code page 437
+    if (code <= 0 || code > 0xFF)
+        return Key(keys::kWithoutCharacter, length);  // not in the code page
     return Key(Word(0, static_cast<uint8_t>(code)), length);
+}
+
+Step DecodeEscape(std::string_view bytes, bool final) {
+    if (bytes.size() == 1) return final ? Key(keys::kEsc, 1) : NeedMore();
+    uint8_t next = At(bytes, 1);
+    if (next == 0x1B) {
+        // Alt with a key that sends a sequence (rxvt, PuTTY): Esc before the
+        // sequence. The key as without Alt, as other modifiers are folded.
+        if (bytes.size() == 2) return final ? Key(keys::kEsc, 1) : NeedMore();
+        if (bytes[2] != '[' && bytes[2] != 'O') return Key(keys::kEsc, 1);
+        Step inner = DecodeEscape(bytes.substr(1), final);
+        if (inner.outcome == Outcome::kNeedMore) return inner;
+        // Not a whole sequence (Alt-[ or Alt-O after all): Esc, then that key.
+        if (inner.outcome == Outcome::kKey && inner.length <= 2) return Key(keys::kEsc, 1);
+        inner.length += 1;
+        return inner;
+    }
+    if (next == '[') return DecodeCsi(bytes, final);
+    if (next == 'O') return DecodeSs3(bytes, final);
+    // Alt with any other key: one key, never Esc and then the key.
+    Step inner = DecodeFront(bytes.substr(1), final);
+    if (inner.outcome == Outcome::kNeedMore) return inner;
+    if (inner.outcome == Outcome::kDrop) return Key(keys::kEsc, 1);  // then what follows
+    if (!inner.event.is_break) inner.event.word = keys::WithAlt(inner.event.word);
+    inner.length += 1;
+    return inner;
 }
 
 }  // namespace

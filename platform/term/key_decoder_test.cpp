@@ -62,13 +62,13 @@ const KeyCase kCases[] = {
     {"F1 (vt220)", "\x1b[11~", {K(keys::kF1)}},
     {"F1 (linux console)", "\x1b[[A", {K(keys::kF1)}},
     {"F1 with Shift (xterm)", "\x1b[1;2P", {K(keys::kF1)}},
-    {"F4 (xterm)", "\x1bOS", {K(Word(0x3E, 0))}},
-    {"F5 (linux console)", "\x1b[[E", {K(Word(0x3F, 0))}},
-    {"F5 (xterm)", "\x1b[15~", {K(Word(0x3F, 0))}},
-    {"F6", "\x1b[17~", {K(Word(0x40, 0))}},
+    {"F4 (xterm)", "\x1bOS", {K(keys::F(4))}},
+    {"F5 (linux console)", "\x1b[[E", {K(keys::F(5))}},
+    {"F5 (xterm)", "\x1b[15~", {K(keys::F(5))}},
+    {"F6", "\x1b[17~", {K(keys::F(6))}},
     {"F10", "\x1b[21~", {K(keys::kF10)}},
-    {"F11", "\x1b[23~", {K(Word(0x85, 0))}},
-    {"F12", "\x1b[24~", {K(Word(0x86, 0))}},
+    {"F11", "\x1b[23~", {K(keys::kF11)}},
+    {"F12", "\x1b[24~", {K(keys::kF12)}},
     {"Up (normal)", "\x1b[A", {K(keys::kUp)}},
     {"Down (normal)", "\x1b[B", {K(keys::kDown)}},
     {"Right (normal)", "\x1b[C", {K(keys::kRight)}},
@@ -76,15 +76,15 @@ const KeyCase kCases[] = {
     {"Up (application)", "\x1bOA", {K(keys::kUp)}},
     {"Left (application)", "\x1bOD", {K(keys::kLeft)}},
     {"Up with Ctrl", "\x1b[1;5A", {K(keys::kUp)}},
-    {"Home (normal)", "\x1b[H", {K(Word(0x47, 0))}},
-    {"Home (application)", "\x1bOH", {K(Word(0x47, 0))}},
-    {"Home (linux console)", "\x1b[1~", {K(Word(0x47, 0))}},
-    {"End (normal)", "\x1b[F", {K(Word(0x4F, 0))}},
-    {"End (linux console)", "\x1b[4~", {K(Word(0x4F, 0))}},
-    {"Insert", "\x1b[2~", {K(Word(0x52, 0))}},
-    {"Delete", "\x1b[3~", {K(Word(0x53, 0))}},
-    {"PgUp", "\x1b[5~", {K(Word(0x49, 0))}},
-    {"PgDn", "\x1b[6~", {K(Word(0x51, 0))}},
+    {"Home (normal)", "\x1b[H", {K(keys::kHome)}},
+    {"Home (application)", "\x1bOH", {K(keys::kHome)}},
+    {"Home (linux console)", "\x1b[1~", {K(keys::kHome)}},
+    {"End (normal)", "\x1b[F", {K(keys::kEnd)}},
+    {"End (linux console)", "\x1b[4~", {K(keys::kEnd)}},
+    {"Insert", "\x1b[2~", {K(keys::kInsert)}},
+    {"Delete", "\x1b[3~", {K(keys::kDelete)}},
+    {"PgUp", "\x1b[5~", {K(keys::kPgUp)}},
+    {"PgDn", "\x1b[6~", {K(keys::kPgDn)}},
     {"keypad Enter (application)", "\x1bOM", {K(keys::kEnter)}},
     {"Alt-x", "\x1bx", {K(keys::Alt('X'))}},
     {"Alt-X", "\x1bX", {K(keys::Alt('X'))}},
@@ -94,17 +94,35 @@ const KeyCase kCases[] = {
     {"Alt-Tab", "\x1b\t", {K(Word(0xA5, 0))}},
     {"Alt-Up (rxvt, PuTTY): the key, not Esc", "\x1b\x1b[A", {K(keys::kUp)}},
     {"Alt-F1 (rxvt, PuTTY)", "\x1b\x1bOP", {K(keys::kF1)}},
-    {"Esc, then an unfinished sequence",
-     "\x1b\x1b[",
-     {K(keys::kEsc), K(keys::kEsc), K(Word(0x1A, '['))}},
+    {"Esc, then Alt-[", "\x1b\x1b[", {K(keys::kEsc), K(Word(0x1A, 0))}},
+    // Alt with a key that has no Alt word of its own: one key without a
+    // character, never Esc and then the key.
+    {"Alt-Space", "\x1b ", {K(Word(0x39, 0))}},
+    {"Alt-[", "\x1b[", {K(Word(0x1A, 0))}},
+    {"Alt-[, then a digit", "\x1b[1", {K(Word(0x1A, 0)), K(Word(0x02, '1'))}},
+    {"Alt-O, then a digit", "\x1bO5", {K(keys::Alt('O')), K(Word(0x06, '5'))}},
+    {"Alt-.", "\x1b.", {K(Word(0x34, 0))}},
+    {"Alt-/", "\x1b/", {K(Word(0x35, 0))}},
+    {"Alt-! (Shift-1): Alt-1", "\x1b!", {K(Word(0x78, 0))}},
+    {"Ctrl-Alt-A: Alt-A", "\x1b\x01", {K(keys::Alt('A'))}},
+    {"Ctrl-Alt-Z: Alt-Z", "\x1b\x1a", {K(keys::Alt('Z'))}},
+    {"Ctrl-Alt-C is still the break", "\x1b\x03", {kBreak}},
+    {"Alt with a character code page 437 has", "\x1b\xc3\xa9", {K(keys::kWithoutCharacter)}},
+    {"Alt with a character code page 437 lacks", "\x1b\xc5\x82", {K(keys::kWithoutCharacter)}},
     {"Alt-1",
      "\x1b"
      "1",
      {K(Word(0x78, 0))}},
     {"a character code page 437 has", "\xc3\xa9", {K(Word(0, 0x82))}},  // e acute
     {"a box-drawing character", "\xe2\x94\x80", {K(Word(0, 0xC4))}},
-    {"a character code page 437 lacks", "\xc4\x85", {}},  // a ogonek
-    {"a four-byte character", "\xf0\x9f\x98\x80", {}},
+    // Characters code page 437 lacks: a key without a character each.
+    {"a character code page 437 lacks", "\xc4\x85", {K(keys::kWithoutCharacter)}},  // a ogonek
+    {"the euro sign", "\xe2\x82\xac", {K(keys::kWithoutCharacter)}},
+    {"a four-byte character", "\xf0\x9f\x98\x80", {K(keys::kWithoutCharacter)}},
+    {"two of them, then a letter",
+     "\xc5\x82\xc5\xbc"
+     "a",
+     {K(keys::kWithoutCharacter), K(keys::kWithoutCharacter), K(Word(0x1E, 'a'))}},
     {"a stray continuation byte",
      "\x80"
      "a",
@@ -149,15 +167,19 @@ TEST(KeyDecoder, SequenceSplitWithinTheTimeoutIsOneKey) {
     decoder.Advance(kTimeout - 1, out);
     decoder.Feed("2", kTimeout - 1, out);
     decoder.Feed("4~", kTimeout - 1, out);
-    EXPECT_EQ(out, (Events{K(Word(0x86, 0))}));
+    EXPECT_EQ(out, (Events{K(keys::kF12)}));
 }
 
-TEST(KeyDecoder, UnfinishedSequenceAtTheTimeoutIsEscAndTheRest) {
+TEST(KeyDecoder, UnfinishedSequenceAtTheTimeoutIsAltBracketAndTheRest) {
     term::KeyDecoder decoder;
     Events out;
     decoder.Feed("\x1b[", 0, out);
+    decoder.Advance(kTimeout - 1, out);
+    EXPECT_TRUE(out.empty());
     decoder.Advance(kTimeout, out);
-    EXPECT_EQ(out, (Events{K(keys::kEsc), K(Word(0x1A, '['))}));
+    decoder.Feed("\x1b[2", 2 * kTimeout, out);
+    decoder.Advance(3 * kTimeout, out);
+    EXPECT_EQ(out, (Events{K(Word(0x1A, 0)), K(Word(0x1A, 0)), K(Word(0x03, '2'))}));
 }
 
 TEST(KeyDecoder, EscThenLetterAfterTheTimeoutAreTwoKeys) {
