@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
+#include "platform/scripted/test_support.h"
 
 namespace bench {
 
@@ -19,10 +20,6 @@ namespace bench {
 // skipped when graphics cannot be entered. Returns the display, for checks.
 inline platform::ScriptedDisplay RunWithGraphics(benchmark::State& state,
                                                  std::function<void()> body) {
-    static std::function<void()> g_body;
-    static benchmark::State* g_state;
-    g_body = std::move(body);
-    g_state = &state;
     platform::ScriptedBackend backend;
     platform::ScriptedDisplay display;
     backend.SetDisplay(&display);
@@ -30,14 +27,14 @@ inline platform::ScriptedDisplay RunWithGraphics(benchmark::State& state,
         state.SkipWithError("no bin directory");
         return display;
     }
-    platform::RunProgram(backend, [] {
+    platform::testing::RunScripted(backend, [&] {
         int driver = bgi::kVga, mode = bgi::kVgaHi;
         bgi::initgraph(driver, mode, "");
         if (!bgi::active()) {
-            g_state->SkipWithError("graphics not entered (EGAVGA.BGI missing?)");
+            state.SkipWithError("graphics not entered (EGAVGA.BGI missing?)");
             return;
         }
-        g_body();
+        body();
         bgi::closegraph();
     });
     return display;

@@ -7,28 +7,24 @@
 #include "platform/core/backend.h"
 #include "platform/core/real_format.h"
 #include "platform/keyboard.h"
-#include "platform/runtime.h"
 
 namespace {
 
-class NullBackend : public platform::Backend {
+class NullDevices : public platform::ConsoleIo,
+                    public platform::ToneOutput,
+                    public platform::Clock {
 public:
     void Present(const console::Model&) override {}
     void PollInput(platform::KeyBuffer&, std::chrono::milliseconds) override {}
+    void WriteStandardOutput(std::string_view) override {}
     void Tone(int) override {}
     void Delay(int) override {}
     daytime::TimeOfDay Now() override { return {}; }
-    void WriteStandardOutput(std::string_view) override {}
 };
 
-benchmark::State* g_state;
-void (*g_body)(benchmark::State&);
-
 void RunInProgram(benchmark::State& state, void (*body)(benchmark::State&)) {
-    NullBackend backend;
-    g_state = &state;
-    g_body = body;
-    platform::RunProgram(backend, [] { g_body(*g_state); });
+    NullDevices devices;
+    platform::RunProgram(platform::Devices{devices, devices, devices}, [&] { body(state); });
 }
 
 void BM_CalculatorStep(benchmark::State& state) {
@@ -53,7 +49,7 @@ BENCHMARK(BM_CalculatorStep);
 void BM_CalculatorStepUnchanged(benchmark::State& state) {
     RunInProgram(state, [](benchmark::State& s) {
         for (auto _ : s) {
-            platform::NoteOutput();
+            keyboard::note_work();
             benchmark::DoNotOptimize(keyboard::keypressed());
         }
     });

@@ -4,7 +4,6 @@
 
 #include "bigcalc/progress.h"
 #include "platform/console.h"
-#include "platform/core/backend.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
@@ -136,7 +135,7 @@ void CalculationRun() {
         } else {
             // Nothing to show, but a working step: the keyboard check below
             // must not wait as in an idle loop.
-            platform::NoteOutput();
+            keyboard::note_work();
         }
         if (StepNumber == StepTarget) break;
         if (keyboard::keypressed()) break;

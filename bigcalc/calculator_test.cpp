@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ using bigcalc::testing::WriteFileBytes;
 const bigcalc::Calculator kPower{"TESTPW", "POWER.TXT", false};
 const bigcalc::Calculator kFactorial{"TESTFC", "FACT.TXT", true};
 
-std::function<void()> body;
-int RunBody(platform::ScriptedBackend& backend, std::function<void()> program) {
-    body = std::move(program);
-    return platform::RunProgram(backend, [] { body(); });
-}
+using platform::testing::RunScripted;
 
 class Calculator : public bigcalc::testing::InScratchDirectory {
 protected:
@@ -46,7 +43,7 @@ TEST_F(Calculator, ARunStopsBeforeAStepPastTheStore) {
         backend = platform::ScriptedBackend{};
         const std::string fileName(c.calculator->fileName);
         WriteFileBytes(fileName, "earlier");
-        const int code = RunBody(backend, [&] {
+        const int code = RunScripted(backend, [&] {
             bigcalc::StartCalculator(*c.calculator);
             bigcalc::StepTarget = c.target;
             bigcalc::StepFactor = c.factor;
@@ -79,7 +76,7 @@ TEST_F(Calculator, NumberText) {
 TEST_F(Calculator, PositionsThatHoldNoDigitAreListedWhole) {
     // Beyond the design range positions may hold any value; the line rule
     // still counts positions.
-    const int code = RunBody(backend, [] {
+    const int code = RunScripted(backend, [] {
         bigcalc::StartCalculator(kPower);
         bigcalc::OperationText.Append("y");
         bigcalc::DigitCount = 81;
@@ -98,7 +95,7 @@ TEST_F(Calculator, PositionsThatHoldNoDigitAreListedWhole) {
 }
 
 TEST_F(Calculator, WriteAtOutsideTheWindowWritesAtTheCursor) {
-    RunBody(backend, [] {
+    RunScripted(backend, [] {
         console::window(1, 5, 80, 25);
         bigcalc::WriteAt(3, 2, "ab");     // inside: window row 2 is screen row 6
         bigcalc::WriteAt(3, 22, "cd");    // outside: stays behind "ab"

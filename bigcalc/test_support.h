@@ -17,6 +17,7 @@
 #include "platform/model/console_model.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace bigcalc::testing {
 
@@ -44,10 +45,10 @@ private:
 // A calculator run in its scratch directory on the scripted keyboard. Run
 // returns the exit code, or platform::kScriptExhausted when the program is
 // left waiting for a key that the script does not have.
-template <platform::ProgramMain kMain>
+template <void (*kMain)()>
 class CalculatorRun : public InScratchDirectory {
 protected:
-    int Run() { return platform::RunProgram(backend, kMain); }
+    int Run() { return platform::testing::RunScripted(backend, kMain); }
     const console::Model& screen() const { return backend.screen(); }
     platform::ScriptedBackend backend;
 };

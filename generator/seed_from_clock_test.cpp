@@ -5,6 +5,7 @@
 #include "generator/seeded_generator.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ TEST(SeededGenerator, SeedFromClockPacksTheTimeOfDay) {
         platform::ScriptedBackend b;
         b.SetTime(c.time);
         SeededGenerator::SetSeed(0xDEADBEEF);
-        EXPECT_EQ(platform::RunProgram(b,
-                                       [] {
-                                           SeededGenerator::SeedFromClock();
-                                           seeded = SeededGenerator::Seed();
-                                       }),
+        EXPECT_EQ(platform::testing::RunScripted(b,
+                                                 [] {
+                                                     SeededGenerator::SeedFromClock();
+                                                     seeded = SeededGenerator::Seed();
+                                                 }),
                   0);
         EXPECT_EQ(seeded, c.seed);
     }

@@ -1,4 +1,4 @@
 #include "kevrid/kevrid.h"
-#include "platform/runtime.h"
+#include "platform/start/terminal_program.h"
 
 int main() { return platform::RunInTerminal(kevrid::Main); }

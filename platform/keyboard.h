@@ -14,6 +14,10 @@ namespace keyboard {
 // that an idle busy loop does not burn a core.
 bool keypressed();
 
+// The program is at work although it wrote nothing since the last keypressed:
+// the next keypressed does not wait, as after output.
+void note_work();
+
 // Waits for and takes a keystroke: its character code, or 0 for a key without
 // one, the next call then giving its scan code.
 uint8_t readkey();

@@ -1,12 +1,8 @@
-// Program start, halt and the runtime error report.
+// Halt and the runtime error report.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-
-namespace platform {
-class Backend;
-}
 
 namespace runtime {
 
@@ -26,27 +22,3 @@ struct Halt {
 };
 
 }  // namespace runtime
-
-namespace platform {
-
-using ProgramMain = void (*)();
-
-struct RunOptions {
-    int32_t heap_size = 512 * 1024;
-};
-
-// Runs one program on a backend: fresh console (80x25, whole-screen window,
-// attribute from the backend, blink cleared), empty keyboard, fresh heap, break
-// handling on. Returns the exit code. Presents the final screen.
-int RunProgram(Backend& backend, ProgramMain program, const RunOptions& options = {});
-
-// Counts the runs started in this process (0 before the first): services with
-// state of their own start afresh when it changes.
-uint64_t RunNumber();
-
-// The real thing: the controlling terminal as console and keyboard, SDL audio
-// as speaker. Says so in one line and returns non-zero when there is no
-// terminal or it is smaller than 80x25. Restores the terminal on every way out.
-int RunInTerminal(ProgramMain program);
-
-}  // namespace platform

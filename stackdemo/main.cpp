@@ -1,4 +1,4 @@
-#include "platform/runtime.h"
+#include "platform/start/terminal_program.h"
 #include "stackdemo/stackdemo.h"
 
-int main() { return platform::RunInTerminal(stackdemo::Main); }
+int main() { return platform::RunInTerminalWithWindow(stackdemo::Main); }

@@ -19,6 +19,7 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ struct DemoRun {
         InDirectory in(dir);
         platform::RunOptions options;
         options.heap_size = heap_size;
-        return platform::RunProgram(backend, stackdemo::Main, options);
+        return platform::testing::RunScripted(backend, stackdemo::Main, options);
     }
     std::string Row(int row) const { return backend.screen().RowText(row); }
     Frame BarRows() const {
@@ -199,24 +200,19 @@ struct DemoRun {
 // white text at (2, 2), in the small stroked font or, with `stroked` false, in
 // the built-in font.
 Frame ReferenceBar(const std::string& title, bool stroked = true) {
-    static std::string text;
-    static bool use_stroked;
-    static Frame picture;
-    text = title;
-    use_stroked = stroked;
-    picture.assign(kWidth * kBarRows, 0xFF);
+    Frame picture(kWidth * kBarRows, 0xFF);
     platform::ScriptedBackend backend;
     platform::ScriptedDisplay display;
     backend.SetDisplay(&display);
     InDirectory in(WorkDirs().full);
-    platform::RunProgram(backend, [] {
+    platform::testing::RunScripted(backend, [&] {
         int driver = bgi::kVga, mode = bgi::kVgaHi;
         bgi::initgraph(driver, mode, "");
         bgi::setfillstyle(bgi::kSolidFill, 0);
         bgi::bar(0, 0, 639, 37);
-        if (use_stroked) bgi::settextstyle(bgi::kSmallFont, bgi::kHorizontal, 7);
+        if (stroked) bgi::settextstyle(bgi::kSmallFont, bgi::kHorizontal, 7);
         bgi::setcolor(15);
-        bgi::outtextxy(2, 2, text);
+        bgi::outtextxy(2, 2, title);
         for (int y = 0; y < kBarRows; ++y)
             for (int x = 0; x < kWidth; ++x) picture[y * kWidth + x] = bgi::pixel(x, y);
         bgi::closegraph();
@@ -231,16 +227,16 @@ struct HeapUse {
 };
 
 HeapUse MeasureHeap(int32_t heap_size) {
-    static int32_t before, after;
+    int32_t before = 0, after = 0;
     platform::ScriptedBackend backend;
     platform::ScriptedDisplay display;
     backend.SetDisplay(&display);
     InDirectory in(WorkDirs().full);
     platform::RunOptions options;
     options.heap_size = heap_size;
-    platform::RunProgram(
+    platform::testing::RunScripted(
         backend,
-        [] {
+        [&] {
             before = heap::memavail();
             int driver = bgi::kVga, mode = bgi::kVgaHi;
             bgi::initgraph(driver, mode, "");

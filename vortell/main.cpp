@@ -1,4 +1,4 @@
-#include "platform/runtime.h"
+#include "platform/start/terminal_program.h"
 #include "vortell/vortell.h"
 
 int main() { return platform::RunInTerminal(vortell::Main); }

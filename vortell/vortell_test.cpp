@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 #include "vortell/expected_screens.h"
 
 namespace {
@@ -56,7 +57,7 @@ void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
     }
 }
 
-int RunVortell(ScriptedBackend& b) { return platform::RunProgram(b, vortell::Main); }
+int RunVortell(ScriptedBackend& b) { return platform::testing::RunScripted(b, vortell::Main); }
 
 std::string Rows(const ScriptedBackend& b, int first, int last) {
     std::string out;

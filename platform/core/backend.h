@@ -1,12 +1,15 @@
-// What a backend must do: present the console model and deliver input, sound
-// and time. Everything else lives in the models and services.
+// What a program runs on: the console's own I/O and small providers (tone,
+// clock, graphics display), put together by the start-up code of each kind of
+// program. Everything else lives in the models and services.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/daytime.h"
+#include "platform/heap.h"
 #include "platform/model/console_model.h"
 #include "platform/model/key_buffer.h"
 
@@ -14,45 +17,68 @@ namespace platform {
 
 class Display;
 
-class Backend {
+// Where the console is shown and its keys come from.
+class ConsoleIo {
 public:
-    virtual ~Backend() = default;
+    virtual ~ConsoleIo() = default;
 
     // The attribute found under the cursor at start.
     virtual uint8_t InitialAttribute() { return 0x07; }
-    // Show exactly this screen and cursor. Called at the terminal's pace, before
-    // every wait for input and when the program ends.
+    // Show exactly this screen and cursor. Called at the pacer's rule (pacer.h).
     virtual void Present(const console::Model& screen) = 0;
     // Move waiting keystrokes (and breaks) into keys, waiting up to `wait` for
     // the first when none waits. Called often: must be cheap with wait 0.
     virtual void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) = 0;
-    // Speaker tone at hertz, or off for 0.
-    virtual void Tone(int hertz) = 0;
-    virtual void Delay(int milliseconds) = 0;
-    virtual daytime::TimeOfDay Now() = 0;
     // Standard output after the console is closed (the runtime error report).
     virtual void WriteStandardOutput(std::string_view text) = 0;
-    // Where graphics is shown; null when there is no display to open.
-    virtual Display* GraphicsDisplay() { return nullptr; }
+};
+
+// The speaker.
+class ToneOutput {
+public:
+    virtual ~ToneOutput() = default;
+    virtual void Tone(int hertz) = 0;  // 0: off
+};
+
+// Waiting and the time of day.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual void Delay(int milliseconds) = 0;
+    virtual daytime::TimeOfDay Now() = 0;
+};
+
+// One program's devices (not owned). No display: graphics is not detected.
+struct Devices {
+    ConsoleIo& console;
+    ToneOutput& tone;
+    Clock& clock;
+    Display* display = nullptr;
 };
 
 // Further sources of keystrokes (a graphics window) while they are attached.
-// When any is attached the backend is polled without waiting and the wait goes
+// When any is attached the console is polled without waiting and the wait goes
 // to the last attached source.
 class InputSource {
 public:
     virtual ~InputSource() = default;
     virtual void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) = 0;
 };
-void AttachInputSource(InputSource* source);
-void DetachInputSource(InputSource* source);
 
-// The backend of the running program (for services that need it, such as the
-// graphics platform's presenter); null outside RunProgram.
-Backend* CurrentBackend();
+struct RunOptions {
+    int32_t heap_size = heap::kDefaultArenaSize;
+};
 
-// Output that is not console text (graphics drawing) happened: the next
-// keypressed polls without waiting, as after console output.
-void NoteOutput();
+// Runs one program on these devices, every piece of program-wide platform
+// state fresh: console (80x25, whole-screen window, attribute from the
+// console, blink cleared), empty keyboard, fresh heap, break handling on, the
+// services' own state (run_state.h). Returns the exit code. Presents the final
+// screen.
+int RunProgram(const Devices& devices, std::function<void()> program,
+               const RunOptions& options = {});
+
+// Ends the running program from a device (a scripted one whose script is used
+// up): RunProgram returns `code`.
+[[noreturn]] void EndRun(int code);
 
 }  // namespace platform

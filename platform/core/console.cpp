@@ -14,10 +14,10 @@ using platform::core::Ctx;
 
 // The beep of a bell code: a short tone.
 void Bell(Context& c) {
-    platform::core::PresentIfDirty(c);
-    c.backend->Tone(800);
-    c.backend->Delay(50);
-    c.backend->Tone(0);
+    c.pacer.BeforeWait();
+    c.devices.tone.Tone(800);
+    c.devices.clock.Delay(50);
+    c.devices.tone.Tone(0);
 }
 
 inline void PutBytes(Context& c, const char* text, size_t length) {
@@ -26,10 +26,10 @@ inline void PutBytes(Context& c, const char* text, size_t length) {
 
 // The end of every write statement: the break check, then presentation at its pace.
 inline void EndWrite(Context& c) {
-    c.dirty = true;
-    c.output_since_poll = true;
+    c.pacer.Changed();
+    c.pacer.Output();
     if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
-    platform::core::MaybePresentAfterWrite(c);
+    c.pacer.AfterWrite();
 }
 
 // Decimal text at the end of out[0..12): returns where it starts.
@@ -48,14 +48,14 @@ char* FormatInt(int32_t value, char* end) {
 // Echo of the number line: one character, or the last one taken back.
 void Echo(Context& c, uint8_t code) {
     c.model.Put(code);
-    c.dirty = true;
-    c.output_since_poll = true;
+    c.pacer.Changed();
+    c.pacer.Output();
 }
 void EraseLast(Context& c) {
     c.model.Put(8);
     c.model.Put(' ');
     c.model.Put(8);
-    c.dirty = true;
+    c.pacer.Changed();
 }
 
 // One edited line, ended by Enter (echoed as a line end).
@@ -135,8 +135,8 @@ void window(int x1, int y1, int x2, int y2) { Ctx().model.SetWindow(x1, y1, x2, 
 void clrscr() {
     Context& c = Ctx();
     c.model.Clear();
-    c.dirty = true;
-    c.output_since_poll = true;
+    c.pacer.Changed();
+    c.pacer.Output();
 }
 
 void gotoxy(int column, int row) { Ctx().model.GotoXY(column, row); }

@@ -14,7 +14,7 @@ namespace {
 
 using platform::ScriptedBackend;
 using platform::testing::Rows;
-using platform::testing::RunBody;
+using platform::testing::RunScripted;
 
 struct NumberCase {
     const char* name;
@@ -55,7 +55,7 @@ TEST(ReadWholeNumber, Syntax) {
         ScriptedBackend backend;
         backend.Type(c.typed);
         int32_t value = -999;
-        int code = RunBody(backend, [&] { value = console::read_whole_number(); });
+        int code = RunScripted(backend, [&] { value = console::read_whole_number(); });
         EXPECT_EQ(code, c.exit_code);
         if (c.exit_code == 0) {
             EXPECT_EQ(value, c.value);
@@ -116,7 +116,7 @@ TEST(ReadWholeNumber, EchoesAndEditsTheLine) {
         ScriptedBackend backend;
         for (uint16_t word : c.keys) backend.Press(word);
         int32_t value = 0;
-        int code = RunBody(backend, [&] {
+        int code = RunScripted(backend, [&] {
             console::write_text("Base? ");
             value = console::read_whole_number();
         });
@@ -131,7 +131,7 @@ TEST(ReadWholeNumber, EchoesAndEditsTheLine) {
 TEST(ReadWholeNumber, LineHoldsAtMost126Characters) {
     ScriptedBackend backend;
     backend.Type(std::string(130, '1') + "\r");
-    int code = RunBody(backend, [] { console::read_whole_number(); });
+    int code = RunScripted(backend, [] { console::read_whole_number(); });
     EXPECT_EQ(code, 106);  // 32 ones: too large
     EXPECT_EQ(backend.screen().RowText(1) + backend.screen().RowText(2), std::string(126, '1'));
 }
@@ -140,7 +140,7 @@ TEST(ReadWholeNumber, NextReadStartsOnAFreshLine) {
     ScriptedBackend backend;
     backend.Type("1 2\r3\r");
     int32_t first = 0, second = 0;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         first = console::read_whole_number();
         second = console::read_whole_number();
     });
@@ -152,7 +152,8 @@ TEST(ReadWholeNumber, NextReadStartsOnAFreshLine) {
 TEST(ReadWholeNumber, ScriptUsedUpEndsTheRun) {
     ScriptedBackend backend;
     backend.Type("12");
-    EXPECT_EQ(RunBody(backend, [] { console::read_whole_number(); }), platform::kScriptExhausted);
+    EXPECT_EQ(RunScripted(backend, [] { console::read_whole_number(); }),
+              platform::kScriptExhausted);
     EXPECT_EQ(backend.screen().RowText(1), "12");
 }
 
@@ -161,7 +162,7 @@ TEST(ReadWholeNumber, BreakWhileTyping) {
     backend.Type("12");
     backend.Break(1);  // once the typed keys are taken
     backend.Type("3\r");
-    EXPECT_EQ(RunBody(backend, [] { console::read_whole_number(); }), 255);
+    EXPECT_EQ(RunScripted(backend, [] { console::read_whole_number(); }), 255);
     EXPECT_EQ(Rows(backend.screen(), 1, 2), "12^C\n\n");
 }
 
@@ -186,7 +187,7 @@ TEST(Break, WriteStatementsWriteThenStop) {
         backend.Type("q");
         backend.Break();
         bool after = false;
-        int code = RunBody(backend, [&] {
+        int code = RunScripted(backend, [&] {
             console::write_text("ab ");
             while (!keyboard::keypressed()) {
             }
@@ -206,7 +207,7 @@ TEST(Break, EmptiesTheKeyboardBuffer) {
     backend.Break();
     backend.Type("abc");
     bool waiting_after = true;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         keyboard::keypressed();
         try {
             console::write_text(".");
@@ -222,7 +223,7 @@ TEST(Break, EmptiesTheKeyboardBuffer) {
 TEST(Console, WritesAndPresentsTheFinalScreen) {
     ScriptedBackend backend;
     backend.SetInitialAttribute(0x9E);  // blink bit set under the cursor
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         console::clrscr();
         console::write_int(INT32_MIN);
         console::write_char(' ');
@@ -244,7 +245,7 @@ TEST(Console, WritesAndPresentsTheFinalScreen) {
 
 TEST(Console, BellBeeps) {
     ScriptedBackend backend;
-    RunBody(backend, [] { console::write_text("a\ab"); });
+    RunScripted(backend, [] { console::write_text("a\ab"); });
     EXPECT_EQ(backend.screen().RowText(1), "ab");
     ASSERT_EQ(backend.tones().size(), 2u);
     EXPECT_GT(backend.tones()[0].hertz, 0);

@@ -6,7 +6,7 @@
 
 namespace daytime {
 
-TimeOfDay now() { return platform::core::Ctx().backend->Now(); }
+TimeOfDay now() { return platform::core::Ctx().devices.clock.Now(); }
 
 TimeOfDay FromSystemClock() {
     timespec ts{};

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ScriptedBackend;
-using platform::testing::RunBody;
+using platform::testing::RunScripted;
 
 files::TextFile g_file;  // program-wide, as in the programs
 
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(Files, LinesEndInCrLf) {
     ScriptedBackend backend;
-    EXPECT_EQ(RunBody(backend, WriteResult), 0);
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"RESULT.TXT"});
 }
@@ -75,7 +75,7 @@ TEST_F(Files, ContentDoesNotDependOnTheBuffer) {
     for (int i = 0; i < 300; ++i) expected += std::string(i % 7, 'a' + i % 26) + "\r\n";
     expected += std::string(1000, 'z');
     ScriptedBackend backend;
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         files::create(g_file, "BIG.TXT");
         for (int i = 0; i < 300; ++i) {
             files::write(g_file, std::string(i % 7, 'a' + i % 26));
@@ -91,7 +91,7 @@ TEST_F(Files, ContentDoesNotDependOnTheBuffer) {
 TEST_F(Files, HaltBeforeCloseKeepsTheEarlierFileWhole) {
     std::ofstream("RESULT.TXT") << "earlier";
     ScriptedBackend backend;
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         files::create(g_file, "RESULT.TXT");
         files::write(g_file, std::string(500, 'x'));  // some of it already written out
         runtime::halt(255);
@@ -101,7 +101,7 @@ TEST_F(Files, HaltBeforeCloseKeepsTheEarlierFileWhole) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"RESULT.TXT"});  // no temporary file left
 
     // The stale file variable of that run does no harm to the next one.
-    EXPECT_EQ(RunBody(backend, WriteResult), 0);
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(Files, SignalCleanupRemovesOnlyTheUnfinishedFile) {
     std::ofstream("RESULT.TXT") << "earlier";
     ScriptedBackend backend;
     std::vector<std::string> after_signal;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         files::create(g_file, "RESULT.TXT");
         files::write(g_file, std::string(500, 'x'));
         files::remove_unfinished_after_signal();  // what an ending signal's handler does
@@ -121,11 +121,11 @@ TEST_F(Files, SignalCleanupRemovesOnlyTheUnfinishedFile) {
     EXPECT_EQ(Read("RESULT.TXT"), "earlier");
 
     // A closed file is no longer the handler's business.
-    EXPECT_EQ(RunBody(backend,
-                      [] {
-                          WriteResult();
-                          files::remove_unfinished_after_signal();
-                      }),
+    EXPECT_EQ(RunScripted(backend,
+                          [] {
+                              WriteResult();
+                              files::remove_unfinished_after_signal();
+                          }),
               0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
 }
@@ -134,7 +134,7 @@ TEST_F(Files, ReadOnlyFileIsReplaced) {
     std::ofstream("RESULT.TXT") << "old";
     fs::permissions("RESULT.TXT", fs::perms::owner_read | fs::perms::group_read);
     ScriptedBackend backend;
-    EXPECT_EQ(RunBody(backend, WriteResult), 0);
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
     EXPECT_TRUE((fs::status("RESULT.TXT").permissions() & fs::perms::owner_write) !=
                 fs::perms::none);
@@ -144,7 +144,7 @@ TEST_F(Files, SetAttributesMakesAReadOnlyFileWritable) {
     std::ofstream("A.TXT") << "a";
     fs::permissions("A.TXT", fs::perms::owner_read);
     ScriptedBackend backend;
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         files::set_attributes("A.TXT", files::kArchive);
         files::set_attributes("MISSING.TXT", files::kArchive);  // passed over
     });
@@ -157,7 +157,7 @@ TEST_F(Files, SymbolicLinkIsReplacedNotFollowed) {
     fs::permissions("target.txt", fs::perms::owner_read);
     fs::create_symlink("target.txt", "RESULT.TXT");
     ScriptedBackend backend;
-    EXPECT_EQ(RunBody(backend, WriteResult), 0);
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
     EXPECT_FALSE(fs::is_symlink("RESULT.TXT"));
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
     EXPECT_EQ(Read("target.txt"), "precious");
@@ -189,7 +189,7 @@ TEST_F(Files, FailuresAreRuntimeErrorsWithDosCodes) {
     for (const FailCase& c : kCases) {
         SCOPED_TRACE(c.name);
         ScriptedBackend backend;
-        EXPECT_EQ(RunBody(backend, c.body), c.code);
+        EXPECT_EQ(RunScripted(backend, c.body), c.code);
         char expected[32];
         std::snprintf(expected, sizeof expected, "Runtime error %03d at ", c.code);
         EXPECT_TRUE(backend.standard_output().starts_with(expected)) << backend.standard_output();
@@ -201,14 +201,14 @@ TEST_F(Files, DirectoryWithoutWritePermissionIsAccessDenied) {
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     ScriptedBackend backend;
-    EXPECT_EQ(RunBody(backend, [] { files::create(g_file, "locked/RESULT.TXT"); }), 5);
+    EXPECT_EQ(RunScripted(backend, [] { files::create(g_file, "locked/RESULT.TXT"); }), 5);
 }
 
 TEST_F(Files, DiskFullIsError101AndLeavesNothing) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // /dev/full in place of the file's descriptor stands in for a full disk.
     ScriptedBackend backend;
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         files::create(g_file, "FULL.TXT");
         int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ::dup2(full, g_file.fd);  // the variable now writes to a full device

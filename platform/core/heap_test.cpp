@@ -11,7 +11,7 @@
 namespace {
 
 using platform::ScriptedBackend;
-using platform::testing::RunBody;
+using platform::testing::RunScripted;
 
 TEST(HeapArena, RoundsToEightAndTakesTheFirstFit) {
     heap::Arena arena(1024);
@@ -64,7 +64,7 @@ TEST(HeapArena, RefusesBlocksItDidNotGive) {
 TEST(Heap, ServiceInARun) {
     ScriptedBackend backend;
     int32_t first = 0, during = 0, after = 0, largest = 0;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         first = heap::memavail();
         void* a = heap::getmem(100);
         void* b = heap::getmem(3);
@@ -113,7 +113,7 @@ TEST(Heap, FailuresAreRuntimeErrors) {
         ScriptedBackend backend;
         platform::RunOptions options;
         options.heap_size = 4096;
-        EXPECT_EQ(RunBody(backend, c.body, options), c.code);
+        EXPECT_EQ(RunScripted(backend, c.body, options), c.code);
         EXPECT_TRUE(
             backend.standard_output().starts_with("Runtime error " + std::to_string(c.code)));
     }
@@ -121,9 +121,9 @@ TEST(Heap, FailuresAreRuntimeErrors) {
 
 TEST(Heap, EachRunStartsWithAFreshArena) {
     ScriptedBackend backend;
-    RunBody(backend, [] { heap::getmem(64); });  // never freed
+    RunScripted(backend, [] { heap::getmem(64); });  // never freed
     int32_t free_bytes = 0;
-    RunBody(backend, [&] { free_bytes = heap::memavail(); });
+    RunScripted(backend, [&] { free_bytes = heap::memavail(); });
     EXPECT_EQ(free_bytes, heap::kDefaultArenaSize);
 }
 

@@ -11,18 +11,11 @@ using platform::core::Ctx;
 bool keypressed() {
     Context& c = Ctx();
     if (c.pending_scan >= 0 || !c.keys.Empty()) return true;
-    // Output since the last call: a working loop, so no wait. Otherwise the
-    // program idles and may wait briefly for input.
-    if (c.output_since_poll) {
-        c.output_since_poll = false;
-        platform::core::MaybePresentAfterWrite(c);
-        platform::core::PollWithoutWait(c);
-    } else {
-        platform::core::PresentIfDirty(c);
-        platform::core::Poll(c, platform::core::kIdleWait);
-    }
+    platform::core::Poll(c, c.pacer.BeforePoll());
     return !c.keys.Empty();
 }
+
+void note_work() { Ctx().pacer.Output(); }
 
 uint8_t readkey() {
     Context& c = Ctx();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/core/run_state.h"
 #include "platform/keys.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/test_support.h"
@@ -13,7 +14,7 @@
 namespace {
 
 using platform::ScriptedBackend;
-using platform::testing::RunBody;
+using platform::testing::RunScripted;
 using std::chrono::milliseconds;
 
 TEST(Keyboard, ReadkeyGivesExtendedKeysInTwoCalls) {
@@ -22,7 +23,7 @@ TEST(Keyboard, ReadkeyGivesExtendedKeysInTwoCalls) {
     backend.Press(keys::ForCharacter('a'));
     std::vector<int> got;
     bool pending_after_zero = false;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         got.push_back(keyboard::readkey());
         pending_after_zero = keyboard::keypressed();
         got.push_back(keyboard::readkey());
@@ -39,7 +40,7 @@ TEST(Keyboard, ReadKeystrokeGivesWholeKeyWords) {
     backend.Break();
     backend.Press(keys::kUp);
     std::vector<uint16_t> got;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         for (int i = 0; i < 3; ++i) got.push_back(keyboard::read_keystroke());
     });
     // The break's key word is 0; read_keystroke does not act on the mark.
@@ -53,7 +54,7 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
     backend.Break();
     int taken = -1;
     bool waiting = false;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         waiting = keyboard::keypressed();  // does not act on the mark
         taken = keyboard::readkey();
     });
@@ -67,7 +68,7 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
 TEST(Keyboard, KeypressedTakesNothing) {
     ScriptedBackend backend;
     backend.Type("z");
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         while (!keyboard::keypressed()) {
         }
         EXPECT_TRUE(keyboard::keypressed());
@@ -80,17 +81,19 @@ TEST(Keyboard, KeysHeldBackUntilPolled) {
     ScriptedBackend backend;
     backend.Press(keys::ForCharacter('k'), 3);
     int polls_seen = 0;
-    int code = RunBody(backend, [&] {
+    int code = RunScripted(backend, [&] {
         while (!keyboard::keypressed()) ++polls_seen;
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(polls_seen, 3);
 }
 
-// Records the waits the keyboard asks for.
 // Records the waits the keyboard asks for, and what was shown when it asked.
-class WaitRecorder : public platform::Backend {
+class WaitRecorder : public platform::ConsoleIo,
+                     public platform::ToneOutput,
+                     public platform::Clock {
 public:
+    platform::Devices devices() { return platform::Devices{*this, *this, *this}; }
     std::vector<int64_t> waits;
     std::vector<std::string> shown_at_wait;  // row 1 as presented, per poll with a wait
     std::string shown;
@@ -112,14 +115,14 @@ public:
 
 TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
     WaitRecorder backend;
-    RunBody(backend, [] {
+    platform::RunProgram(backend.devices(), [] {
         console::write_text("step");
         keyboard::keypressed();  // output since the last poll: no wait
         keyboard::keypressed();  // nothing in between: idle, may wait
         keyboard::keypressed();
         console::write_int(1);
         keyboard::keypressed();
-        platform::NoteOutput();  // drawing counts as output too
+        platform::RunPacer().Output();  // drawing counts as output too
         keyboard::keypressed();
         console::write_int(2);
         keyboard::keypressed();
@@ -132,7 +135,7 @@ TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
 
 TEST(Speaker, DelayShowsTheScreenFirst) {
     WaitRecorder backend;
-    RunBody(backend, [] {
+    platform::RunProgram(backend.devices(), [] {
         console::write_text("beep");
         speaker::delay(10);
         console::write_text("!");
@@ -158,7 +161,7 @@ TEST(Keyboard, TheLastAttachedSourceGetsTheWait) {
     Source first, last;
     last.key = keys::ForCharacter('m');
     int got = 0;
-    RunBody(backend, [&] {
+    platform::RunProgram(backend.devices(), [&] {
         platform::AttachInputSource(&first);
         platform::AttachInputSource(&last);
         got = keyboard::readkey();

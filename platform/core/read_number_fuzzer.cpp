@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/scripted/test_support.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_value = 0;
     platform::RunOptions options;
     options.heap_size = 1024;  // not used here; keeps each run cheap
-    int code = platform::RunProgram(backend, Program, options);
+    int code = platform::testing::RunScripted(backend, Program, options);
     Expected expected = Reference(data, size);
     if (code != expected.code) __builtin_trap();
     if (code == 0 && g_value != expected.value) __builtin_trap();

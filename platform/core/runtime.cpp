@@ -9,44 +9,34 @@
 #include "platform/core/context.h"
 #include "platform/daytime.h"
 #include "platform/heap.h"
-#include "platform/scripted/scripted_backend.h"
 
 namespace platform::core {
 namespace {
 
 // Stands in outside any run, so that a stray call has somewhere to go.
-class IdleBackend : public Backend {
+class IdleDevices : public ConsoleIo, public ToneOutput, public Clock {
 public:
     void Present(const console::Model&) override {}
     void PollInput(KeyBuffer&, std::chrono::milliseconds) override {}
-    void Tone(int) override {}
-    void Delay(int) override {}
-    daytime::TimeOfDay Now() override { return daytime::FromSystemClock(); }
     void WriteStandardOutput(std::string_view text) override {
         (void)!::write(STDOUT_FILENO, text.data(), text.size());
     }
+    void Tone(int) override {}
+    void Delay(int) override {}
+    daytime::TimeOfDay Now() override { return daytime::FromSystemClock(); }
 };
 
-IdleBackend g_idle_backend;
-Context g_idle_context(g_idle_backend, 0x07, heap::kDefaultArenaSize);
+IdleDevices g_idle_devices;
+Context g_idle_context(Devices{g_idle_devices, g_idle_devices, g_idle_devices},
+                       heap::kDefaultArenaSize);
+int g_run_state_slots = 0;
 
 }  // namespace
 
 Context* g_context = &g_idle_context;
 
-void PresentNow(Context& c) {
-    c.dirty = false;
-    c.presented = true;
-    c.last_present_ns = CoarseNowNs();
-    if (!c.console_closed) c.backend->Present(c.model);
-}
-
-void Poll(Context& c, std::chrono::milliseconds wait) {
-    if (c.sources.empty()) {
-        c.backend->PollInput(c.keys, wait);
-        return;
-    }
-    c.backend->PollInput(c.keys, std::chrono::milliseconds{0});
+void PollSources(Context& c, std::chrono::milliseconds wait) {
+    c.devices.console.PollInput(c.keys, std::chrono::milliseconds{0});
     for (size_t i = 0; i + 1 < c.sources.size(); ++i) {
         c.sources[i]->PollInput(c.keys, std::chrono::milliseconds{0});
     }
@@ -54,9 +44,17 @@ void Poll(Context& c, std::chrono::milliseconds wait) {
 }
 
 void WaitForKey(Context& c) {
-    PresentIfDirty(c);
-    while (c.keys.Empty()) Poll(c, kBlockingWait);
-    c.output_since_poll = false;
+    c.pacer.BeforeWait();
+    while (c.keys.Empty()) Poll(c, Pacer::kBlockingWait);
+    c.pacer.WaitEnded();
+}
+
+int NewRunStateSlot() { return g_run_state_slots++; }
+
+std::unique_ptr<RunStateBase>& RunStateSlot(int slot) {
+    auto& states = Ctx().states;
+    if (static_cast<size_t>(slot) >= states.size()) states.resize(static_cast<size_t>(slot) + 1);
+    return states[static_cast<size_t>(slot)];
 }
 
 void ActOnBreak(Context& c) {
@@ -67,13 +65,13 @@ void ActOnBreak(Context& c) {
     c.model.Put('C');
     c.model.Put(13);
     c.model.Put(10);
-    c.dirty = true;
+    c.pacer.Changed();
     runtime::halt(255);
 }
 
 void Fail(int code, const void* address) {
     Context& c = Ctx();
-    PresentIfDirty(c);
+    c.pacer.BeforeWait();
     // The offset of the failing call within its module, as two 16-bit groups.
     uintptr_t offset = reinterpret_cast<uintptr_t>(address);
     Dl_info info;
@@ -84,8 +82,8 @@ void Fail(int code, const void* address) {
     int n = std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\n", code % 1000,
                           static_cast<unsigned>(offset >> 16 & 0xFFFF),
                           static_cast<unsigned>(offset & 0xFFFF));
-    c.console_closed = true;
-    c.backend->WriteStandardOutput(std::string_view(line, static_cast<size_t>(n)));
+    c.pacer.Close();
+    c.devices.console.WriteStandardOutput(std::string_view(line, static_cast<size_t>(n)));
     runtime::halt(code);
 }
 
@@ -105,7 +103,10 @@ void runtime_error_at(int code, const void* address) { platform::core::Fail(code
 
 namespace platform {
 
-void EndScriptedRun() { throw core::ScriptExhausted{}; }
+void EndRun(int code) { throw runtime::Halt{code}; }
+
+const Devices& RunDevices() { return core::Ctx().devices; }
+core::Pacer& RunPacer() { return core::Ctx().pacer; }
 
 void AttachInputSource(InputSource* source) {
     if (source != nullptr) core::Ctx().sources.push_back(source);
@@ -116,22 +117,8 @@ void DetachInputSource(InputSource* source) {
     sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
 }
 
-Backend* CurrentBackend() {
-    return core::g_context == &core::g_idle_context ? nullptr : core::g_context->backend;
-}
-
-void NoteOutput() { core::Ctx().output_since_poll = true; }
-
-namespace {
-uint64_t g_run_number = 0;
-}  // namespace
-
-uint64_t RunNumber() { return g_run_number; }
-
-int RunProgram(Backend& backend, ProgramMain program, const RunOptions& options) {
-    ++g_run_number;
-    core::Context context(backend, static_cast<uint8_t>(backend.InitialAttribute() & 0x7F),
-                          options.heap_size);
+int RunProgram(const Devices& devices, std::function<void()> program, const RunOptions& options) {
+    core::Context context(devices, options.heap_size);
     core::Context* previous = core::g_context;
     core::g_context = &context;
     struct Restore {
@@ -148,11 +135,8 @@ int RunProgram(Backend& backend, ProgramMain program, const RunOptions& options)
         program();
     } catch (const runtime::Halt& halt) {
         code = halt.code;
-    } catch (const core::ScriptExhausted&) {
-        code = kScriptExhausted;
     }
-    core::DiscardOpenFiles(context);
-    core::PresentIfDirty(context);
+    context.pacer.BeforeWait();
     return code;
 }
 

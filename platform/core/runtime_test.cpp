@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/console.h"
+#include "platform/core/run_state.h"
 #include "platform/daytime.h"
 #include "platform/keyboard.h"
 #include "platform/scripted/scripted_backend.h"
@@ -14,20 +15,20 @@
 namespace {
 
 using platform::ScriptedBackend;
-using platform::testing::RunBody;
+using platform::testing::RunScripted;
 
 TEST(Runtime, ExitCodes) {
     ScriptedBackend backend;
-    EXPECT_EQ(RunBody(backend, [] {}), 0);
-    EXPECT_EQ(RunBody(backend, [] { runtime::halt(7); }), 7);
-    EXPECT_EQ(RunBody(backend, [] { keyboard::readkey(); }), platform::kScriptExhausted);
-    EXPECT_EQ(RunBody(backend, [] { platform::EndScriptedRun(); }), platform::kScriptExhausted);
+    EXPECT_EQ(RunScripted(backend, [] {}), 0);
+    EXPECT_EQ(RunScripted(backend, [] { runtime::halt(7); }), 7);
+    EXPECT_EQ(RunScripted(backend, [] { keyboard::readkey(); }), platform::kScriptExhausted);
+    EXPECT_EQ(RunScripted(backend, [] { platform::EndScriptedRun(); }), platform::kScriptExhausted);
     EXPECT_EQ(backend.standard_output(), "");  // halt writes nothing
 }
 
 TEST(Runtime, ErrorReportLine) {
     ScriptedBackend backend;
-    int code = RunBody(backend, [] {
+    int code = RunScripted(backend, [] {
         console::write_line("before");
         runtime::runtime_error(200);
     });
@@ -42,7 +43,7 @@ TEST(Runtime, ErrorReportLine) {
 
     // A terminal knows no window: the report goes below it as on the whole screen.
     ScriptedBackend windowed;
-    RunBody(windowed, [] {
+    RunScripted(windowed, [] {
         console::window(11, 24, 20, 25);
         console::write_text("x");
         runtime::runtime_error(106);
@@ -52,7 +53,7 @@ TEST(Runtime, ErrorReportLine) {
         << windowed.screen().RowText(24);
 
     ScriptedBackend small;
-    RunBody(small, [] { runtime::runtime_error(5); });
+    RunScripted(small, [] { runtime::runtime_error(5); });
     EXPECT_TRUE(small.standard_output().starts_with("Runtime error 005 at "));
 }
 
@@ -60,7 +61,7 @@ TEST(Runtime, ErrorReportLine) {
 TEST(Runtime, ErrorAddressIsTheCallSite) {
     auto report = [](void (*body)()) {
         ScriptedBackend backend;
-        RunBody(backend, body);
+        RunScripted(backend, body);
         return backend.standard_output();
     };
     static auto fail = [] { runtime::runtime_error(106); };
@@ -71,18 +72,18 @@ TEST(Runtime, ErrorAddressIsTheCallSite) {
     EXPECT_NE(a.substr(0, 30), c.substr(0, 30));
     const void* here = nullptr;
     ScriptedBackend backend;
-    RunBody(backend, [&] { runtime::runtime_error_at(150, here); });
+    RunScripted(backend, [&] { runtime::runtime_error_at(150, here); });
     EXPECT_EQ(backend.standard_output(), "Runtime error 150 at 0000:0000.\n");
 }
 
 TEST(Runtime, EachRunHasAFreshConsole) {
     ScriptedBackend backend;
-    RunBody(backend, [] {
+    RunScripted(backend, [] {
         console::window(10, 10, 20, 20);
         console::write_text("first");
     });
     int x = 0, y = 0;
-    RunBody(backend, [&] {
+    RunScripted(backend, [&] {
         console::write_text("second");
         x = console::wherex();
         y = console::wherey();
@@ -91,19 +92,19 @@ TEST(Runtime, EachRunHasAFreshConsole) {
     EXPECT_EQ(backend.screen().RowText(10), "");
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 1);
-    EXPECT_EQ(platform::CurrentBackend(), nullptr);
+    EXPECT_NE(&platform::RunDevices().console, &backend);
 }
 
-TEST(Runtime, CurrentBackendDuringARun) {
+TEST(Runtime, RunDevicesDuringARun) {
     ScriptedBackend backend;
-    platform::Backend* seen = nullptr;
-    RunBody(backend, [&] { seen = platform::CurrentBackend(); });
+    platform::ConsoleIo* seen = nullptr;
+    RunScripted(backend, [&] { seen = &platform::RunDevices().console; });
     EXPECT_EQ(seen, &backend);
 }
 
 TEST(Speaker, TonesAtVirtualTime) {
     ScriptedBackend backend;
-    RunBody(backend, [] {
+    RunScripted(backend, [] {
         console::write_text("x");
         speaker::sound(250);
         speaker::delay(10);
@@ -122,7 +123,7 @@ TEST(Daytime, ComesFromTheBackend) {
     ScriptedBackend backend;
     backend.SetTime({13, 45, 7, 99});
     daytime::TimeOfDay t;
-    RunBody(backend, [&] { t = daytime::now(); });
+    RunScripted(backend, [&] { t = daytime::now(); });
     EXPECT_EQ(t.hour, 13);
     EXPECT_EQ(t.minute, 45);
     EXPECT_EQ(t.second, 7);

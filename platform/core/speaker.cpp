@@ -6,15 +6,15 @@ namespace speaker {
 
 void sound(int hertz) {
     if (hertz < 19) return;
-    platform::core::Ctx().backend->Tone(hertz);
+    platform::core::Ctx().devices.tone.Tone(hertz);
 }
 
 void delay(int milliseconds) {
     platform::core::Context& c = platform::core::Ctx();
-    platform::core::PresentIfDirty(c);
-    if (milliseconds > 0) c.backend->Delay(milliseconds);
+    c.pacer.BeforeWait();
+    if (milliseconds > 0) c.devices.clock.Delay(milliseconds);
 }
 
-void nosound() { platform::core::Ctx().backend->Tone(0); }
+void nosound() { platform::core::Ctx().devices.tone.Tone(0); }
 
 }  // namespace speaker

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/core/backend.h"
+#include "platform/core/run_state.h"
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/graphics_state.h"
 #include "platform/heap.h"
@@ -51,10 +51,6 @@ public:
     }
 };
 GraphicsInput g_input;
-std::string g_font_path;  // the initgraph path, where the font is looked for
-
-State g_state;
-uint64_t g_run = 0;  // the run that g_state belongs to
 
 // Requires graphics; otherwise the BGI error ends the program.
 State& Drawing() {
@@ -167,7 +163,7 @@ std::optional<std::vector<uint8_t>> ReadFromPath(std::string_view path, const ch
 }
 
 int LoadStrokedFont(State& s) {
-    auto bytes = ReadFromPath(g_font_path, kFontFileName);
+    auto bytes = ReadFromPath(s.font_path, kFontFileName);
     if (!bytes) return bgi::kFontNotFound;
     auto font = ParseFontFile(*bytes);
     if (!font) return bgi::kInvalidFont;
@@ -197,15 +193,7 @@ void EnterGraphics(State& s, const DriverInfo& info) {
 
 }  // namespace
 
-State& Current() {
-    // A new run starts from a fresh state: the old one's heap blocks and
-    // display belonged to the run that ended.
-    if (platform::RunNumber() != g_run) {
-        g_run = platform::RunNumber();
-        g_state = State{};
-    }
-    return g_state;
-}
+State& Current() { return platform::ThisRun<State>(); }
 
 void Sync(State& s) {
     if (!s.active || s.display == nullptr) return;
@@ -249,15 +237,14 @@ void initgraph(int& driver, int& mode, std::string_view path) {
         return fail(kNoLoadMemory);
     }
 
-    platform::Backend* backend = platform::CurrentBackend();
-    platform::Display* display = backend != nullptr ? backend->GraphicsDisplay() : nullptr;
+    platform::Display* display = platform::RunDevices().display;
     if (display == nullptr || !display->Open()) {
         graphics::ReleaseBlocks(s);
         return fail(kNotDetected);
     }
     platform::AttachInputSource(&graphics::g_input);
     s.display = display;
-    graphics::g_font_path = std::string(path);
+    s.font_path = std::string(path);
     graphics::EnterGraphics(s, *info);
     s.result = kOk;
     graphics::Sync(s);
@@ -316,7 +303,7 @@ void bar(int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? color : 0;
     }
     s.dirty = true;
-    platform::NoteOutput();  // a drawing loop that polls the keyboard does not wait
+    platform::RunPacer().Output();  // a drawing loop that polls the keyboard does not wait
 }
 
 void settextstyle(int font, int direction, int size) {
@@ -348,7 +335,7 @@ void outtextxy(int x, int y, std::string_view text) {
         graphics::DrawDefaultText(s, x, y, text);
     }
     s.dirty = true;
-    platform::NoteOutput();
+    platform::RunPacer().Output();
 }
 
 int textwidth(std::string_view text) {

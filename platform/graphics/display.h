@@ -1,5 +1,6 @@
 // A graphics display: shows the 640x480 framebuffer, reads the pointer and
-// delivers keys typed into it. The SDL window is one; a scripted one serves tests.
+// delivers keys typed into it: a provider the start-up code of a graphics
+// program gives the run (the SDL window; a scripted one in tests).
 #pragma once
 
 #include <array>
@@ -40,8 +41,5 @@ public:
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
 };
-
-// The real window (SDL2). Open fails when there is no display to open.
-std::unique_ptr<Display> MakeSdlDisplay();
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/graphics/display.h"
 #include "platform/graphics/graphics_files.h"
@@ -35,6 +36,7 @@ struct State {
     std::optional<StrokedFont> stroked;  // parsed from font_block
 
     platform::Display* display = nullptr;  // open while active
+    std::string font_path;                 // the initgraph path, where the font is looked for
 
     // Mouse driver.
     int pointer_counter = -1;  // visible at 0
@@ -42,7 +44,7 @@ struct State {
     bool presented_visible = false;  // pointer visibility the display last got
 };
 
-// The state of the running program; a new run starts from a fresh one.
+// The state of the running program; every run starts from a fresh one.
 State& Current();
 
 // Gives the display the frame when it or the pointer's visibility changed.

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (argc > 1) g_seconds = std::atof(argv[1]);
     g_window = graphics::MakeSdlDisplayWithStats();
     platform::ScriptedBackend backend;  // keys come from the window only
-    backend.SetDisplay(g_window.display.get());
-    platform::RunProgram(backend, Probe);
+    platform::RunProgram(platform::Devices{backend, backend, backend, g_window.display.get()},
+                         Probe);
     return 0;
 }

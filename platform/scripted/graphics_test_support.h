@@ -10,17 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/backend.h"
+#include "platform/heap.h"
 #include "platform/model/console_model.h"
-#include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
 
 namespace graphics::testing {
-
-inline std::function<void()>& ProgramBody() {
-    static std::function<void()> body;
-    return body;
-}
 
 // Rows from..to of the text screen, one per line, trailing blanks cut.
 inline std::string Rows(const console::Model& screen, int from, int to) {
@@ -45,10 +41,9 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    int Run(std::function<void()> body, int32_t heap_size = 512 * 1024) {
-        ProgramBody() = std::move(body);
-        return platform::RunProgram(
-            backend_, [] { ProgramBody()(); }, platform::RunOptions{heap_size});
+    int Run(std::function<void()> body, int32_t heap_size = heap::kDefaultArenaSize) {
+        return platform::RunProgram(backend_.devices(), std::move(body),
+                                    platform::RunOptions{heap_size});
     }
     // The generated files, as the build left them.
     void RestoreFiles() {

@@ -1,6 +1,5 @@
 #include "platform/scripted/scripted_backend.h"
 
-#include "platform/core/context.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -45,7 +44,7 @@ void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait)
         // A program that merely checks once more (a closing keyboard flush)
         // goes on; one that keeps waiting with nothing left to come is stuck.
         if (next_ >= script_.size() && ++idle_waits_ > kIdleWaitsBeforeEnd) {
-            throw core::ScriptExhausted{};
+            EndScriptedRun();
         }
         now_ms_ += wait.count();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/model/console_model.h"
 
 namespace platform {
 
@@ -17,9 +18,10 @@ inline constexpr int kScriptExhausted = -1;
 
 // Ends the running program as a used-up script does (RunProgram returns
 // kScriptExhausted); for scripted input sources such as a test display.
-[[noreturn]] void EndScriptedRun();
+[[noreturn]] inline void EndScriptedRun() { EndRun(kScriptExhausted); }
 
-class ScriptedBackend : public Backend {
+// Console, speaker and clock in one; a display may be added.
+class ScriptedBackend : public ConsoleIo, public ToneOutput, public Clock {
 public:
     struct ToneEvent {
         int hertz;      // 0 = off
@@ -37,6 +39,8 @@ public:
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
     // Graphics display for the run (not owned); none by default.
     void SetDisplay(Display* display) { display_ = display; }
+    // What a program runs on.
+    Devices devices() { return Devices{*this, *this, *this, display_}; }
 
     // Recorded.
     const console::Model& screen() const { return screen_; }
@@ -46,7 +50,7 @@ public:
     int64_t now_ms() const { return now_ms_; }
     int presents() const { return presents_; }
 
-    // Backend
+    // ConsoleIo, ToneOutput, Clock
     uint8_t InitialAttribute() override { return attr_; }
     void Present(const console::Model& screen) override;
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
@@ -54,7 +58,6 @@ public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override { return time_; }
     void WriteStandardOutput(std::string_view text) override;
-    Display* GraphicsDisplay() override { return display_; }
 
 private:
     struct Step {

@@ -1,23 +1,17 @@
-// Test helpers: run a lambda as the program on a scripted backend.
+// Test helpers: run a program (any callable) on a scripted backend.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "platform/runtime.h"
+#include "platform/core/backend.h"
 #include "platform/scripted/scripted_backend.h"
 
 namespace platform::testing {
 
-inline std::function<void()>& ProgramBody() {
-    static std::function<void()> body;
-    return body;
-}
-
-inline int RunBody(Backend& backend, std::function<void()> body, const RunOptions& options = {}) {
-    ProgramBody() = std::move(body);
-    return RunProgram(
-        backend, [] { ProgramBody()(); }, options);
+inline int RunScripted(ScriptedBackend& backend, std::function<void()> program,
+                       const RunOptions& options = {}) {
+    return RunProgram(backend.devices(), std::move(program), options);
 }
 
 // Rows from..to of the screen, one per line, trailing blanks cut.

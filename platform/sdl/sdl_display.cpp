@@ -441,10 +441,6 @@ SdlDisplayHandle MakeSdlDisplayWithStats() {
     return {std::move(display), stats};
 }
 
+std::unique_ptr<platform::Display> MakeSdlDisplay() { return MakeSdlDisplayWithStats().display; }
+
 }  // namespace graphics
-
-namespace platform {
-
-std::unique_ptr<Display> MakeSdlDisplay() { return graphics::MakeSdlDisplayWithStats().display; }
-
-}  // namespace platform

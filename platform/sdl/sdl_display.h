@@ -16,7 +16,10 @@ public:
     virtual uint32_t window_id() const = 0;    // SDL's id of the open window, 0 when closed
 };
 
-// The same window as platform::MakeSdlDisplay(), seen through both interfaces.
+// The real window (SDL2). Open fails when there is no display to open.
+std::unique_ptr<platform::Display> MakeSdlDisplay();
+
+// The same window, seen through both interfaces.
 struct SdlDisplayHandle {
     std::unique_ptr<platform::Display> display;
     SdlDisplayStats* stats;

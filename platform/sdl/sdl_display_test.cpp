@@ -213,7 +213,7 @@ TEST(SdlDisplay, OpenFailsWithoutASessionToShowIn) {
         env.Set("DISPLAY", nullptr);
         env.Set("WAYLAND_DISPLAY", nullptr);
         env.Set("SDL_VIDEODRIVER", c.video_driver);
-        auto display = platform::MakeSdlDisplay();
+        auto display = graphics::MakeSdlDisplay();
         EXPECT_FALSE(display->Open());
         display->Close();
     }

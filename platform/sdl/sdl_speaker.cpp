@@ -6,7 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace term {
+namespace sdl {
 namespace {
 
 constexpr int16_t kAmplitude = 6000;  // well below full scale: a beep, not a blast
@@ -105,4 +105,4 @@ void Speaker::Fill(int16_t* samples, int count) {
     schedule_.Fill(samples, static_cast<size_t>(count), kAmplitude);
 }
 
-}  // namespace term
+}  // namespace sdl

@@ -6,18 +6,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/core/backend.h"
 #include "platform/sdl/square_wave.h"
 
-namespace term {
+namespace sdl {
 
-class Speaker {
+class Speaker : public platform::ToneOutput {
 public:
     explicit Speaker(std::function<void()> bell) : bell_(std::move(bell)) {}
-    ~Speaker();
+    ~Speaker() override;
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
-    void Tone(int hertz);  // 0: off
+    void Tone(int hertz) override;  // 0: off
 
     // For the audio callback only.
     void Fill(int16_t* samples, int count);
@@ -33,4 +34,4 @@ private:
     ToneSchedule schedule_;  // shared with the audio thread, under the device lock
 };
 
-}  // namespace term
+}  // namespace sdl

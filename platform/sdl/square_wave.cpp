@@ -1,6 +1,6 @@
 #include "platform/sdl/square_wave.h"
 
-namespace term {
+namespace sdl {
 
 double FillSquareWave(int16_t* samples, size_t count, int sample_rate, int hertz, double phase,
                       int16_t amplitude) {
@@ -17,9 +17,9 @@ double FillSquareWave(int16_t* samples, size_t count, int sample_rate, int hertz
     return phase;
 }
 
-}  // namespace term
+}  // namespace sdl
 
-namespace term {
+namespace sdl {
 
 void ToneSchedule::Set(int hertz, int64_t now_ms) {
     if (hertz < 0) hertz = 0;
@@ -48,4 +48,4 @@ void ToneSchedule::Fill(int16_t* samples, size_t count, int16_t amplitude) {
     if (owed < count) phase_ = FillSquareWave(samples + owed, count - owed, sample_rate_, 0, 0, 0);
 }
 
-}  // namespace term
+}  // namespace sdl

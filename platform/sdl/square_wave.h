@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace term {
+namespace sdl {
 
 // Fills `count` mono samples at `sample_rate` with a square wave of `hertz`
 // (0: silence) at +-amplitude, starting at `phase` (the part of a period
@@ -33,4 +33,4 @@ private:
     double phase_ = 0.0;
 };
 
-}  // namespace term
+}  // namespace sdl

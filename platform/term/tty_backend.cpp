@@ -16,7 +16,6 @@
 #include <iterator>
 
 #include "platform/files.h"
-#include "platform/runtime.h"
 
 namespace term {
 namespace {
@@ -202,10 +201,9 @@ std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& err
 }
 
 TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), owned_fd_(owned_fd), speaker_([this] { WriteAll("\a"); }) {}
+    : in_fd_(in_fd), out_fd_(out_fd), owned_fd_(owned_fd) {}
 
 TtyBackend::~TtyBackend() {
-    display_.reset();
     RestoreModes(TCSADRAIN);
     RemoveHandlers();
     if (owned_fd_ >= 0) close(owned_fd_);
@@ -304,17 +302,6 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
     }
 }
 
-void TtyBackend::Tone(int hertz) { speaker_.Tone(hertz); }
-
-void TtyBackend::Delay(int milliseconds) {
-    if (milliseconds <= 0) return;
-    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
-
-daytime::TimeOfDay TtyBackend::Now() { return daytime::FromSystemClock(); }
-
 void TtyBackend::WriteStandardOutput(std::string_view text) {
     // Output processing stays on in our raw mode, so on the terminal "\n"
     // comes out as CR LF; into a file or pipe the text goes as it is.
@@ -327,25 +314,4 @@ void TtyBackend::WriteStandardOutput(std::string_view text) {
     }
 }
 
-platform::Display* TtyBackend::GraphicsDisplay() {
-    if (!display_) display_ = platform::MakeSdlDisplay();
-    return display_.get();
-}
-
 }  // namespace term
-
-namespace platform {
-
-int RunInTerminal(ProgramMain program) {
-    std::string error;
-    std::unique_ptr<term::TtyBackend> backend = term::TtyBackend::OpenControllingTerminal(error);
-    if (!backend) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
-        return 1;
-    }
-    int code = RunProgram(*backend, program);
-    backend.reset();
-    return code;
-}
-
-}  // namespace platform

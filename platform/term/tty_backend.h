@@ -1,5 +1,4 @@
-// The terminal backend: the controlling terminal as console and keyboard, SDL
-// audio as speaker, the SDL window as graphics display.
+// The terminal backend: the controlling terminal as console and keyboard.
 //
 // The 80x25 screen is drawn at the terminal's top-left in its normal screen
 // (not the alternate one), so that what the program leaves stays after it ends
@@ -21,14 +20,12 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/graphics/display.h"
-#include "platform/sdl/sdl_speaker.h"
 #include "platform/term/frame_encoder.h"
 #include "platform/term/key_decoder.h"
 
 namespace term {
 
-class TtyBackend : public platform::Backend {
+class TtyBackend : public platform::ConsoleIo {
 public:
     // Takes over the terminal on these descriptors (kept open, not owned).
     // Null, with the reason in `error`, when they are no terminal or one
@@ -40,11 +37,10 @@ public:
 
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
-    void Tone(int hertz) override;
-    void Delay(int milliseconds) override;
-    daytime::TimeOfDay Now() override;
     void WriteStandardOutput(std::string_view text) override;
-    platform::Display* GraphicsDisplay() override;
+
+    // The terminal's bell: the speaker where there is no sound device.
+    void Bell() { WriteAll("\a"); }
 
 private:
     TtyBackend(int in_fd, int out_fd, int owned_fd);
@@ -58,8 +54,6 @@ private:
     FrameEncoder encoder_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
-    Speaker speaker_;
-    std::unique_ptr<platform::Display> display_;
     timespec last_check_{-1, 0};  // coarse clock at the last look for input
 };
 

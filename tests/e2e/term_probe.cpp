@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
+#include "platform/start/terminal_program.h"
 
 namespace {
 

@@ -1,0 +1,82 @@
+// When the console model reaches the console's device, in one place.
+//
+// The rule: present before every wait for input and at the end of the program;
+// otherwise at most once per 16 ms. Output since the last keyboard poll (console
+// text, graphics drawing, or work the program says it did) marks a working
+// loop: that poll does not wait. Without it the program idles, and a poll may
+// wait briefly so that an idle busy loop does not burn a core.
+#pragma once
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/core/backend.h"
+#include "platform/model/console_model.h"
+
+namespace platform::core {
+
+class Pacer {
+public:
+    static constexpr int64_t kIntervalNs = 16'000'000;
+    static constexpr std::chrono::milliseconds kIdleWait{10};
+    static constexpr std::chrono::milliseconds kBlockingWait{100};
+
+    Pacer(const console::Model& model, ConsoleIo& io) : model_(model), io_(&io) {}
+
+    // The model changed (and is to be presented).
+    void Changed() { dirty_ = true; }
+    // Output happened: the next keyboard poll does not wait.
+    void Output() { output_since_poll_ = true; }
+    // The end of a write statement: presents when a frame is due. The clock is
+    // looked at only every few writes, as the calculators write after every step.
+    void AfterWrite() {
+        if ((++writes_ & 31) == 0) PresentIfDue();
+    }
+    // Before a wait for input, a delay or a tone, and at the end of the program.
+    void BeforeWait() {
+        if (dirty_ || !presented_) PresentNow();
+    }
+    // keypressed is about to poll: how long the poll may wait.
+    std::chrono::milliseconds BeforePoll() {
+        if (output_since_poll_) {
+            output_since_poll_ = false;
+            AfterWrite();
+            return std::chrono::milliseconds{0};
+        }
+        BeforeWait();
+        return kIdleWait;
+    }
+    // A wait for a key ended: output from before it is no news for the next poll.
+    void WaitEnded() { output_since_poll_ = false; }
+    // Standard output written: the console shows no more frames.
+    void Close() { closed_ = true; }
+
+private:
+    static int64_t CoarseNowNs() {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+    void PresentIfDue() {
+        if (dirty_ && CoarseNowNs() - last_present_ns_ >= kIntervalNs) PresentNow();
+    }
+    void PresentNow() {
+        dirty_ = false;
+        presented_ = true;
+        last_present_ns_ = CoarseNowNs();
+        if (!closed_) io_->Present(model_);
+    }
+
+    const console::Model& model_;
+    ConsoleIo* io_;
+    bool dirty_ = false;              // model changed since the last present
+    bool presented_ = false;          // at least one present
+    bool output_since_poll_ = false;  // output since the last keyboard poll
+    bool closed_ = false;             // standard output written; no more presents
+    int64_t last_present_ns_ = 0;
+    uint32_t writes_ = 0;  // write statements, for looking at the clock now and then
+};
+
+}  // namespace platform::core

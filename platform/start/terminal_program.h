@@ -1,0 +1,16 @@
+// The start-up of a program in the terminal it is started from: the terminal
+// as console and keyboard, SDL audio as speaker (the terminal's bell where
+// there is no sound device), the system clock; for a graphics program also
+// the SDL window as graphics display. Each says so in one line and returns
+// non-zero when there is no terminal or it is smaller than 80x25, and
+// restores the terminal on every way out.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+int RunInTerminal(std::function<void()> program);
+int RunInTerminalWithWindow(std::function<void()> program);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/term/system_clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace term {
+
+void SystemClock::Delay(int milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+daytime::TimeOfDay SystemClock::Now() { return daytime::FromSystemClock(); }
+
+}  // namespace term

@@ -1,0 +1,14 @@
+// The system's clock as a provider: waits sleep, the time of day is local time.
+#pragma once
+
+#include "platform/core/backend.h"
+
+namespace term {
+
+class SystemClock : public platform::Clock {
+public:
+    void Delay(int milliseconds) override;
+    daytime::TimeOfDay Now() override;
+};
+
+}  // namespace term
