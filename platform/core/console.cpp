@@ -51,10 +51,20 @@ void Echo(Context& c, uint8_t code) {
     c.pacer.Changed();
     c.pacer.Output();
 }
+// At the start of a continued row the character taken back stands at the end
+// of the row above, where the cursor then goes.
 void EraseLast(Context& c) {
-    c.model.Put(8);
-    c.model.Put(' ');
-    c.model.Put(8);
+    console::Model& m = c.model;
+    if (m.CursorColumn() == m.WindowLeft() && m.CursorRow() > m.WindowTop()) {
+        const int column = m.WindowRight() - m.WindowLeft() + 1, row = m.WhereY() - 1;
+        m.GotoXY(column, row);
+        m.Put(' ');
+        m.GotoXY(column, row);
+    } else {
+        m.Put(8);
+        m.Put(' ');
+        m.Put(8);
+    }
     c.pacer.Changed();
 }
 

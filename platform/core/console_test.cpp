@@ -128,6 +128,46 @@ TEST(ReadWholeNumber, EchoesAndEditsTheLine) {
     }
 }
 
+// A line longer than the rest of the row goes on in the next one; Backspace
+// and Esc take it back across that row's start, on every row it took.
+TEST(ReadWholeNumber, EditingCrossesAWrappedRow) {
+    const std::string zeros(80, '0');  // after "Base? ": 74 on the first row, 6 on the next
+    struct Case {
+        const char* name;
+        int row;  // of the prompt
+        std::string typed;
+        int32_t value;
+        std::string rows;  // the prompt's row (as it then stands) and the next
+        int cursor_row;    // in column 1
+    } const kCases[] = {
+        {"backspace into the row above", 1, zeros + std::string(78, '\b') + "2\r", 2,
+         "Base? 002\n\n", 2},
+        {"backspace past the row's start, then type on", 1, zeros + std::string(7, '\b') + "3\r", 0,
+         "Base? " + std::string(73, '0') + "3\n\n", 3},  // the row is full again
+        {"esc erases both rows", 1, zeros + "\x1b" + "4\r", 4, "Base? 4\n\n", 2},
+        {"wrapped on the last row, which scrolled", 25, zeros + "\x1b" + "7\r", 7, "Base? 7\n\n",
+         25},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackend backend;
+        backend.Type(c.typed);
+        int32_t value = -1;
+        int code = RunScripted(backend, [&] {
+            console::gotoxy(1, c.row);
+            console::write_text("Base? ");
+            value = console::read_whole_number();
+        });
+        const console::Model& screen = backend.screen();
+        const int prompt_row = c.row == 25 ? 24 : c.row;
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(Rows(screen, prompt_row, prompt_row + 1), c.rows);
+        EXPECT_EQ(screen.CursorColumn(), 1);
+        EXPECT_EQ(screen.CursorRow(), c.cursor_row);
+    }
+}
+
 TEST(ReadWholeNumber, LineHoldsAtMost126Characters) {
     ScriptedBackend backend;
     backend.Type(std::string(130, '1') + "\r");
