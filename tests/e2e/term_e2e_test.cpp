@@ -186,7 +186,8 @@ TEST_F(TermProbe, ResizedTerminalIsDrawnAgainAtOnce) {
 }
 
 TEST_F(TermProbe, CrashRestoresTheTerminal) {
-    e2e::PtyProcess p(Wrapped("crash"));
+    // A sanitizer's report of the crash goes to a file, not over the screen.
+    e2e::PtyProcess p(Wrapped("crash", {"ASAN_OPTIONS=log_path=" + dir_ + "/sanitizer"}));
     int code = p.WaitExit(kDefaultWait);
     EXPECT_NE(code, 0);
     EXPECT_NE(code, e2e::kStillRunning);
