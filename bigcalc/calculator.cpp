@@ -81,6 +81,17 @@ void WriteAt(uint8_t column, uint8_t row, std::string_view text) {
     console::write_text(text);
 }
 
+int32_t AskNumber(std::string_view prompt, Refusal refusal) {
+    for (;;) {
+        console::write_text(prompt);
+        const int32_t answer = console::read_whole_number();
+        const char* why = refusal(answer);
+        if (why == nullptr) return answer;
+        console::write_text(why);
+        console::line_end();
+    }
+}
+
 void ShowCalculationScreen() {
     console::clrscr();
     console::write_text("Dzialanie           : ");

@@ -52,6 +52,13 @@ Text NumberText(int32_t value);
 // place is outside), cursor behind it.
 void WriteAt(uint8_t column, uint8_t row, std::string_view text);
 
+// Why an answer is refused, or null when it is taken.
+using Refusal = const char* (*)(int32_t answer);
+
+// The prompt, answered on the number line, until `refusal` takes the answer;
+// a refused one gets its line, and the prompt comes again on the next row.
+int32_t AskNumber(std::string_view prompt, Refusal refusal);
+
 // Clears the screen and draws rows 1 to 4. The window must be the whole screen.
 void ShowCalculationScreen();
 

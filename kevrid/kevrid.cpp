@@ -33,14 +33,7 @@ void Main() {
     console::line_end();
     console::write_text("Argument musi byc liczba naturalna, dodatnia!");
     console::line_end();
-    for (;;) {
-        console::write_text("Podaj argument : ");
-        Argument = console::read_whole_number();
-        const char* why = ArgumentRefusal(Argument);
-        if (why == nullptr) break;
-        console::write_text(why);
-        console::line_end();
-    }
+    Argument = bigcalc::AskNumber("Podaj argument : ", ArgumentRefusal);
 
     bigcalc::StepTarget = Argument;
     bigcalc::OperationText.Append(bigcalc::NumberText(Argument).view()).Append("!");

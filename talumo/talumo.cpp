@@ -13,21 +13,6 @@ namespace {
 
 const bigcalc::Calculator kTalumo{"TALUMO", "TALUMO.TXT", false};
 
-// A prompt answered on the number line; the answer is taken when allowed by
-// `refusal` (null), otherwise that line is written and the prompt comes again
-// on the next row.
-template <typename Refusal>
-int32_t Ask(const char* prompt, Refusal refusal) {
-    for (;;) {
-        console::write_text(prompt);
-        const int32_t value = console::read_whole_number();
-        const char* why = refusal(value);
-        if (why == nullptr) return value;
-        console::write_text(why);
-        console::line_end();
-    }
-}
-
 const char* BaseRefusal(int32_t base) {
     // Negative bases and those above the design range give no result or a wrong one.
     if (base < 0 || base > bigcalc::MaxDesignFactor)
@@ -54,8 +39,8 @@ void Main() {
     console::line_end();
     console::write_text("Argumenty musza byc liczbami naturalnymi, dodatnimi!");
     console::line_end();
-    Base = Ask("Podaj podstawe potegi  : ", BaseRefusal);
-    Exponent = Ask("Podaj wykladnik potegi : ", ExponentRefusal);
+    Base = bigcalc::AskNumber("Podaj podstawe potegi  : ", BaseRefusal);
+    Exponent = bigcalc::AskNumber("Podaj wykladnik potegi : ", ExponentRefusal);
 
     bigcalc::StepTarget = Exponent;
     bigcalc::StepFactor = Base;
