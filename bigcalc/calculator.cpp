@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bigcalc/product.h"
 #include "bigcalc/progress.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -108,7 +109,7 @@ void ShowCalculationScreen() {
 }
 
 void CalculationRun() {
-    ResetDigitStore();
+    StartProduct();
     StepNumber = 0;
     // Writes that would store the characters a cell already holds are left
     // out; the screen and the cursor end up as they would. The percentage is
@@ -124,8 +125,8 @@ void CalculationRun() {
     for (;;) {
         ++StepNumber;
         const int32_t factor = calculator->factorIsStepNumber ? StepNumber : StepFactor;
-        if (!StepFits(factor)) FinishDialogue(Outcome::storeFull);
-        Step(factor);
+        if (!ProductStepFits(factor)) FinishDialogue(Outcome::storeFull);
+        ProductStep(factor);
         const bool percentChanged = percent.Next();
         if (percentChanged) {
             console::gotoxy(kValueColumn, 2);
@@ -153,6 +154,7 @@ void CalculationRun() {
     }
     // A key that came during the last step still counts as an interruption.
     if (keyboard::keypressed()) FinishDialogue(Outcome::interrupted);
+    StoreProductDigits();
 }
 
 void WriteResult() {

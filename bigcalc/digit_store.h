@@ -28,17 +28,13 @@ void MultiplyPass(int32_t factor);
 // the current top. Values 0 to 9 and negative values are left alone.
 void CarryPass();
 
-// MultiplyPass then CarryPass, with identical results for every factor; fast
-// for factors 0 to MaxDesignFactor on a store that holds single digits.
+// One step: MultiplyPass then CarryPass. The calculation run makes its steps
+// through ProductStep (product.h); this one is its oracle.
 void Step(int32_t factor);
 
-// Whether a step with this factor stays within positions 0 to MaxDigitPosition
-// (it reads up to DigitCount + 5 and may write DigitCount + 6). Exact for
-// factors 0 to MaxDesignFactor; conservative beyond.
-bool StepFitsNearTheBound(int32_t factor);  // StepFits close to the store's end
-inline bool StepFits(int32_t factor) {
-    return DigitCount + CarryGuard + 1 <= MaxDigitPosition || StepFitsNearTheBound(factor);
-}
+// Whether a step surely stays within positions 0 to MaxDigitPosition: it reads
+// up to DigitCount + 5 and may write DigitCount + 6.
+inline bool StepFits() { return DigitCount + CarryGuard + 1 <= MaxDigitPosition; }
 
 // Decimal digits of base^exponent for base 2 to MaxDesignFactor and exponent 0
 // or more (floor(exponent * log10(base)) + 1), exact where it decides whether
