@@ -38,4 +38,22 @@ TEST_F(KevridInTerminal, RefusalThenTheLargestFactorial) {
     EXPECT_EQ(FileBytes("KEVRID.TXT"), ResultFile(kTitle, "4639!", digits));
 }
 
+// Past a file-size limit (ulimit -f) the write fails as on a full disk:
+// runtime error 101, no file left behind, the terminal restored.
+TEST_F(KevridInTerminal, FileSizeLimitIsDiskFull) {
+    e2e::PtyProcess p(
+        {.path = "/bin/sh",
+         .args = {"-c",
+                  "modes=$(stty -g); ulimit -f 1; \"$0\"; code=$?;"
+                  " [ \"$(stty -g)\" = \"$modes\" ] && printf 'MODES KEPT'; exit $code",
+                  e2e::BinaryPath("kevrid")},
+         .cwd = dir().string()});
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj argument :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("1000\r");  // 2568 digits: past 1024 bytes
+    EXPECT_EQ(p.WaitExit(kLongRun), 101) << p.ScreenText();
+    EXPECT_NE(p.Output().find("Runtime error 101 at "), std::string::npos) << p.ScreenText();
+    EXPECT_NE(p.Output().find("MODES KEPT"), std::string::npos) << p.ScreenText();
+    EXPECT_TRUE(std::filesystem::is_empty(dir()));
+}
+
 }  // namespace

@@ -26,12 +26,20 @@ int g_restore_fd = -1;
 termios g_saved_modes;
 termios g_raw_modes;
 volatile sig_atomic_t g_modes_changed = 0;
+volatile sig_atomic_t g_holding = 0;  // from Open to the last restore: raw is wanted
 volatile sig_atomic_t g_break = 0;    // SIGINT from outside
-volatile sig_atomic_t g_resized = 0;  // SIGWINCH
+volatile sig_atomic_t g_resized = 0;  // SIGWINCH, SIGCONT
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-struct sigaction g_old_ending[std::size(kEndingSignals)];
-struct sigaction g_old_int, g_old_winch, g_old_tstp;
+// Every signal whose default action ends the process (and that can be caught),
+// the real-time ones besides.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGABRT,   SIGPIPE, SIGXCPU,
+                                  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
+                                  SIGSYS,  SIGSTKFLT, SIGPWR,  SIGTRAP};
+constexpr int kMaxRealTimeSignals = 64;
+int g_ending[std::size(kEndingSignals) + kMaxRealTimeSignals];
+struct sigaction g_old_ending[std::size(g_ending)];
+size_t g_ending_count = 0;
+struct sigaction g_old_int, g_old_winch, g_old_tstp, g_old_cont, g_old_xfsz;
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_old_fault[std::size(kFaultSignals)];
 
@@ -43,11 +51,18 @@ void RestoreModes(int when) {
     }
 }
 
-void RestoreAtExit() { RestoreModes(TCSANOW); }
+// The terminal given back for good: a later SIGCONT leaves it alone.
+void FinalRestore(int when) {
+    g_holding = 0;
+    RestoreModes(when);
+}
 
-// The terminal back as it was, then the signal's own action (the program ends by it).
+void RestoreAtExit() { FinalRestore(TCSANOW); }
+
+// The terminal back as it was and the unfinished file gone, then the signal's
+// own action (the program ends by it, with its usual status).
 void OnEndingSignal(int signal) {
-    RestoreModes(TCSANOW);
+    FinalRestore(TCSANOW);
     files::remove_unfinished_after_signal();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -61,7 +76,7 @@ void OnEndingSignal(int signal) {
 // failing instruction again, which then meets that handler; a sent signal is
 // sent again.
 void OnFault(int signal, siginfo_t* info, void*) {
-    RestoreModes(TCSANOW);
+    FinalRestore(TCSANOW);
     for (size_t i = 0; i < std::size(kFaultSignals); ++i)
         if (kFaultSignals[i] == signal) sigaction(signal, &g_old_fault[i], nullptr);
     if (info == nullptr || info->si_code <= 0) raise(signal);
@@ -71,10 +86,9 @@ void OnInterrupt(int) { g_break = 1; }
 void OnResize(int) { g_resized = 1; }
 
 // Stopped from outside (Ctrl-Z is a key here): the terminal as it was while
-// stopped; raw again, and the screen drawn again, once continued.
+// stopped. SIGCONT then makes it raw again.
 void OnStop(int) {
     int saved_errno = errno;
-    bool was_raw = g_modes_changed;
     RestoreModes(TCSANOW);
     struct sigaction plain {
     }, ours{};
@@ -87,21 +101,31 @@ void OnStop(int) {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
-    if (was_raw) {
-        while (tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes) != 0 && errno == EINTR) {
-        }
-        g_modes_changed = 1;
-        g_resized = 1;
+    errno = saved_errno;
+}
+
+// Continued, after SIGTSTP or any other stop (whose shell may have set the
+// terminal's modes meanwhile): raw again, and the screen drawn again.
+void OnContinue(int) {
+    if (!g_holding) return;
+    int saved_errno = errno;
+    while (tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes) != 0 && errno == EINTR) {
     }
+    g_modes_changed = 1;
+    g_resized = 1;
     errno = saved_errno;
 }
 
 void InstallHandlers() {
+    g_ending_count = 0;
+    for (int signal : kEndingSignals) g_ending[g_ending_count++] = signal;
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && g_ending_count < std::size(g_ending);
+         ++signal)
+        g_ending[g_ending_count++] = signal;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnEndingSignal;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-        sigaction(kEndingSignals[i], &action, &g_old_ending[i]);
+    for (size_t i = 0; i < g_ending_count; ++i) sigaction(g_ending[i], &action, &g_old_ending[i]);
     // No SA_RESTART: a wait in poll() ends at once for the break.
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, &g_old_int);
@@ -109,6 +133,11 @@ void InstallHandlers() {
     sigaction(SIGWINCH, &action, &g_old_winch);
     action.sa_handler = OnStop;
     sigaction(SIGTSTP, &action, &g_old_tstp);
+    action.sa_handler = OnContinue;
+    sigaction(SIGCONT, &action, &g_old_cont);
+    // Past a file-size limit a write fails (EFBIG, disk full) instead.
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &action, &g_old_xfsz);
     struct sigaction fault {};
     sigemptyset(&fault.sa_mask);
     fault.sa_sigaction = OnFault;
@@ -120,11 +149,12 @@ void InstallHandlers() {
 void RemoveHandlers() {
     for (size_t i = std::size(kFaultSignals); i-- > 0;)
         sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    sigaction(SIGXFSZ, &g_old_xfsz, nullptr);
+    sigaction(SIGCONT, &g_old_cont, nullptr);
     sigaction(SIGTSTP, &g_old_tstp, nullptr);
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     sigaction(SIGINT, &g_old_int, nullptr);
-    for (size_t i = std::size(kEndingSignals); i-- > 0;)
-        sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
+    for (size_t i = g_ending_count; i-- > 0;) sigaction(g_ending[i], &g_old_ending[i], nullptr);
 }
 
 // Input raw: bytes as typed, no echo, Ctrl-C/Ctrl-Z/Ctrl-\ and flow control
@@ -173,9 +203,10 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     (void)exit_hook;
     g_raw_modes = RawModes(saved);
     g_modes_changed = 1;
+    g_holding = 1;
     if (tcsetattr(in_fd, TCSANOW, &g_raw_modes) != 0) {
         int e = errno;
-        RestoreModes(TCSANOW);
+        FinalRestore(TCSANOW);
         RemoveHandlers();
         error = std::string("cannot set up the terminal: ") + std::strerror(e);
         return nullptr;
@@ -204,7 +235,7 @@ TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
     : in_fd_(in_fd), out_fd_(out_fd), owned_fd_(owned_fd) {}
 
 TtyBackend::~TtyBackend() {
-    RestoreModes(TCSADRAIN);
+    FinalRestore(TCSADRAIN);
     RemoveHandlers();
     if (owned_fd_ >= 0) close(owned_fd_);
 }

@@ -4,11 +4,12 @@
 // (not the alternate one), so that what the program leaves stays after it ends
 // with the shell's prompt at the cursor. Raw input (no echo, no signal keys:
 // Ctrl-C is read as Ctrl-Break). The terminal's modes come back on every way
-// out: destruction, exit, SIGTERM, SIGHUP, SIGQUIT and SIGABRT (restored, then
-// the signal's own action), a crash (restored, then the handler from before),
-// and while stopped by SIGTSTP (raw again and the
-// screen redrawn on SIGCONT). SIGINT from outside marks a break; SIGWINCH
-// redraws the screen.
+// out: destruction, exit, every signal whose default ends the process
+// (restored and an unfinished result file removed, then the signal's own
+// action), a crash (restored, then the handler from before), and while stopped
+// by SIGTSTP. Every SIGCONT makes the terminal raw again and redraws the
+// screen. SIGINT from outside marks a break; SIGWINCH redraws the screen;
+// SIGXFSZ is ignored, so that a write past a file-size limit fails instead.
 #pragma once
 
 #include <time.h>

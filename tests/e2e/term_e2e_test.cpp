@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,6 +49,14 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Names in the directory, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     void ExpectModesRestored() const {
         EXPECT_FALSE(Read("before").empty());
@@ -137,17 +147,31 @@ TEST_F(TermProbe, BreakEndsTheProgramWithItsMark) {
     }
 }
 
+// Every signal whose default ends the process: the terminal comes back, the
+// unfinished file goes, and the process ends by that signal.
 TEST_F(TermProbe, SignalsRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM,
+                       SIGVTALRM, SIGPROF, SIGPOLL, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal));
-        e2e::PtyProcess p(Wrapped("keys"));
+        e2e::PtyProcess p(Wrapped("file"));
         pid_t pid = WaitForKeysMode(p);
         kill(pid, signal);
         EXPECT_EQ(p.WaitExit(kDefaultWait), 128 + signal) << p.ScreenText();
         EXPECT_TRUE(p.WaitForText("PROMPT " + std::to_string(128 + signal), kDefaultWait))
             << p.ScreenText();
         ExpectModesRestored();
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"after", "before"}));
     }
+}
+
+// A runtime error report into a pipe that nobody reads any more.
+TEST_F(TermProbe, BrokenPipeRestoresTheTerminal) {
+    e2e::PtyProcess p(Wrapped("error", {},
+                              "stty -g > before; \"$1\" \"$2\" | true; stty -g > after;"
+                              " printf 'PROMPT'"));
+    ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+    EXPECT_TRUE(p.WaitForText("PROMPT", kDefaultWait)) << p.ScreenText();
+    ExpectModesRestored();
 }
 
 TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
@@ -164,6 +188,29 @@ TEST_F(TermProbe, StoppedTheTerminalIsTheShellsUntilContinued) {
                             kDefaultWait))
         << "not drawn again after fg";
     EXPECT_EQ(Read("stopped"), Read("before"));
+    p.Send("q");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "key 1071");
+    ExpectModesRestored();
+}
+
+// Stopped without SIGTSTP (kill -STOP) and continued by a shell's fg, which
+// set the terminal's modes meanwhile: raw again, and drawn again.
+TEST_F(TermProbe, ContinuedTheTerminalIsRawAgain) {
+    e2e::PtyProcess p(Wrapped("keys"));
+    pid_t pid = WaitForKeysMode(p);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(p.master_fd(), &modes), 0);
+    kill(pid, SIGSTOP);
+    modes.c_lflag |= ECHO | ICANON;  // cooked with echo, as the shell leaves it
+    ASSERT_EQ(tcsetattr(p.master_fd(), TCSANOW, &modes), 0);
+    size_t before = p.BytesReceived();
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(p.WaitUntil([&] { return p.Output().find("\x1b[2J", before) != std::string::npos; },
+                            kDefaultWait))
+        << "not drawn again";
+    ASSERT_EQ(tcgetattr(p.master_fd(), &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ECHO | ICANON), 0u);
     p.Send("q");
     EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
     EXPECT_EQ(p.RowText(3), "key 1071");

@@ -3,6 +3,7 @@
 //   screen  draws a box and a few glyphs, ends with the cursor at row 6
 //   keys    shows its pid on row 1, then the key word of every key typed, one per
 //           row from row 3, until 'q'
+//   file    begins writing OUT.TXT, then as keys (the file unfinished until 'q')
 //   idle    polls keypressed without output until a key, then ends
 //   error   writes "abc" on row 3, then stops with runtime error 106
 //   tone    a short tone, then ends
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
@@ -46,6 +48,15 @@ void Keys() {
         console::write_line(line);
         if (word == 0x1071) return;  // q
     }
+}
+
+files::TextFile g_file;
+
+void File() {
+    files::create(g_file, "OUT.TXT");
+    files::write(g_file, std::string(300, 'x'));  // some of it written out
+    Keys();
+    files::close(g_file);
 }
 
 void Idle() {
@@ -87,6 +98,8 @@ void Program() {
         Screen();
     else if (g_mode == "keys")
         Keys();
+    else if (g_mode == "file")
+        File();
     else if (g_mode == "idle")
         Idle();
     else if (g_mode == "error")
