@@ -79,7 +79,7 @@ void Fail(int code, const void* address) {
         offset -= reinterpret_cast<uintptr_t>(info.dli_fbase);
     }
     char line[64];
-    int n = std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\n", code % 1000,
+    int n = std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", code % 1000,
                           static_cast<unsigned>(offset >> 16 & 0xFFFF),
                           static_cast<unsigned>(offset & 0xFFFF));
     c.pacer.Close();

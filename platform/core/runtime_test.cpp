@@ -35,11 +35,11 @@ TEST(Runtime, ErrorReportLine) {
     EXPECT_EQ(code, 200);
     const std::string& out = backend.standard_output();
     EXPECT_TRUE(
-        std::regex_match(out, std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        std::regex_match(out, std::regex("Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << out;
     // The screen was presented first; the report follows it where the cursor stood.
     EXPECT_EQ(backend.screen().RowText(1), "before");
-    EXPECT_EQ(backend.screen().RowText(2), out.substr(0, out.size() - 1));
+    EXPECT_EQ(backend.screen().RowText(2), out.substr(0, out.size() - 2));
 
     // A terminal knows no window: the report goes below it as on the whole screen.
     ScriptedBackend windowed;
@@ -73,7 +73,7 @@ TEST(Runtime, ErrorAddressIsTheCallSite) {
     const void* here = nullptr;
     ScriptedBackend backend;
     RunScripted(backend, [&] { runtime::runtime_error_at(150, here); });
-    EXPECT_EQ(backend.standard_output(), "Runtime error 150 at 0000:0000.\n");
+    EXPECT_EQ(backend.standard_output(), "Runtime error 150 at 0000:0000.\r\n");
 }
 
 TEST(Runtime, EachRunHasAFreshConsole) {

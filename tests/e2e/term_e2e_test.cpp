@@ -265,7 +265,7 @@ TEST_F(TermProbe, RedirectedStandardStreamsLeaveTheScreenOnTheTerminal) {
         ASSERT_EQ(p.WaitExit(kDefaultWait), 106) << p.ScreenText();
         EXPECT_EQ(p.RowText(3), "abcPROMPT 106");
         EXPECT_TRUE(std::regex_match(
-            Read("out"), std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+            Read("out"), std::regex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
             << Read("out");
     }
 }
