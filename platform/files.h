@@ -14,8 +14,9 @@ namespace files {
 
 inline constexpr uint8_t kArchive = 32;
 
-// Only the archive attribute stays: a read-only file becomes writable.
-// A missing file (or a symbolic link) is passed over silently.
+// Only the archive attribute stays, so that a read-only file can be replaced.
+// A created file replaces the name by rename, which a read-only file does not
+// prevent: the earlier file, and any other name it has, is left untouched.
 void set_attributes(std::string_view name, uint8_t attributes);
 
 // A text file variable. Program-wide in the programs; the platform discards an

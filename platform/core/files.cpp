@@ -137,22 +137,10 @@ std::string Directory(const std::string& name) {
 
 }  // namespace
 
-void set_attributes(std::string_view name, uint8_t attributes) {
-    std::string path(name);
-    struct stat st;
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    mode_t mode = st.st_mode & 07777;
-    mode = (attributes & 1) ? mode & ~mode_t{0222} : mode | S_IWUSR;
-    if (mode == (st.st_mode & 07777)) return;
-    // Never through a link that replaced the file meanwhile.
-    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT) {
-        return;
-    }
-    // Without /proc the C library cannot do that by name; by descriptor then.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, mode);
-    ::close(fd);
+void set_attributes(std::string_view, uint8_t) {
+    // Nothing to change: create replaces the name by rename, which a read-only
+    // file does not prevent, and the earlier file (perhaps with other names)
+    // stays as it was.
 }
 
 void create(TextFile& file, std::string_view name) {

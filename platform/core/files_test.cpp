@@ -140,16 +140,22 @@ TEST_F(Files, ReadOnlyFileIsReplaced) {
                 fs::perms::none);
 }
 
-TEST_F(Files, SetAttributesMakesAReadOnlyFileWritable) {
-    std::ofstream("A.TXT") << "a";
-    fs::permissions("A.TXT", fs::perms::owner_read);
+// The earlier file is replaced by name, never changed: another name of it (a
+// hard link) keeps its contents and its read-only mode.
+TEST_F(Files, OtherNamesOfTheEarlierFileStayAsTheyWere) {
+    std::ofstream("RESULT.TXT") << "old";
+    fs::permissions("RESULT.TXT", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_hard_link("RESULT.TXT", "OTHER.TXT");
     ScriptedBackend backend;
-    int code = RunScripted(backend, [] {
-        files::set_attributes("A.TXT", files::kArchive);
-        files::set_attributes("MISSING.TXT", files::kArchive);  // passed over
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(fs::status("A.TXT").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(RunScripted(backend,
+                          [] {
+                              WriteResult();
+                              files::set_attributes("MISSING.TXT", files::kArchive);  // passed over
+                          }),
+              0);
+    EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
+    EXPECT_EQ(Read("OTHER.TXT"), "old");
+    EXPECT_EQ(fs::status("OTHER.TXT").permissions(), fs::perms::owner_read | fs::perms::group_read);
 }
 
 TEST_F(Files, SymbolicLinkIsReplacedNotFollowed) {

@@ -142,6 +142,7 @@ TEST_F(GraphicsTest, InitgraphFailuresLeaveTextModeAndHeap) {
     };
     const Case cases[] = {
         {"missing driver file", kMissing, 9, 2, 512 * 1024, bgi::kFileNotFound},
+        {"a FIFO at the driver file", kFifo, 9, 2, 512 * 1024, bgi::kFileNotFound},
         {"not a driver file", "MZ not ours at all", 9, 2, 512 * 1024, bgi::kInvalidDriver},
         {"another driver asked for", kKeep, 3, 2, 512 * 1024, bgi::kInvalidDriver},
         {"another mode asked for", kKeep, 9, 1, 512 * 1024, bgi::kInvalidMode},
@@ -292,6 +293,7 @@ TEST_F(GraphicsTest, FontFailuresFallBackToTheDefaultFontAtSize1) {
     constexpr int32_t kNoRoomForFont = 72 + 4096 + 1024;
     const Case cases[] = {
         {"missing font", kMissing, 512 * 1024, bgi::kFontNotFound},
+        {"a FIFO at the font file", kFifo, 512 * 1024, bgi::kFontNotFound},
         {"invalid font", "DPFONT\r\nbroken", 512 * 1024, bgi::kInvalidFont},
         {"no heap for the font", kKeep, kNoRoomForFont, bgi::kNoFontMemory},
     };

@@ -1,6 +1,10 @@
 #include "platform/graphics/graphics_files.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -134,12 +138,24 @@ std::vector<uint8_t> EncodeFontFile(const StrokedFont& font) {
 }
 
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    std::vector<uint8_t> bytes(kMaxFileSize + 1);
-    size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    // Opened without waiting (a FIFO would wait for a writer), then read only
+    // when it is a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    bool failed = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    std::vector<uint8_t> bytes(failed ? 0 : kMaxFileSize + 1);
+    size_t n = 0;
+    while (!failed && n < bytes.size()) {
+        ssize_t got = ::read(fd, bytes.data() + n, bytes.size() - n);
+        if (got == 0) break;
+        if (got > 0) {
+            n += static_cast<size_t>(got);
+        } else if (errno != EINTR) {
+            failed = true;
+        }
+    }
+    ::close(fd);
     if (failed) return std::nullopt;
     bytes.resize(n);
     return bytes;

@@ -76,8 +76,9 @@ std::optional<StrokedFont> ParseFontFile(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeDriverFile(const DriverInfo& info);
 std::vector<uint8_t> EncodeFontFile(const StrokedFont& font);
 
-// The whole file, or nothing when it is missing or unreadable. A file over
-// kMaxFileSize gives its first kMaxFileSize + 1 bytes (then invalid anyway).
+// The whole file, or nothing when it is missing, unreadable or not a regular
+// file (a FIFO, a device, a directory). A file over kMaxFileSize gives its
+// first kMaxFileSize + 1 bytes (then invalid anyway).
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path);
 
 }  // namespace graphics

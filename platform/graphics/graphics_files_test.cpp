@@ -1,7 +1,10 @@
 #include "platform/graphics/graphics_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -73,6 +76,26 @@ TEST(GraphicsFiles, DamagedFilesAreRefused) {
     std::vector<uint8_t> longer = driver;
     longer.push_back(0);
     EXPECT_FALSE(graphics::ParseDriverFile(longer).has_value());
+}
+
+// Only a regular file is read: a FIFO (which would wait for a writer for
+// good), a device or a directory is as a missing file.
+TEST(GraphicsFiles, OnlyRegularFilesAreRead) {
+    char pattern[] = "/tmp/graphics_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "directory");
+    std::ofstream(dir / "regular") << "bytes";
+    std::filesystem::create_symlink(dir / "regular", dir / "link");
+    EXPECT_FALSE(graphics::ReadSmallFile(dir / "fifo").has_value());
+    EXPECT_FALSE(graphics::ReadSmallFile(dir / "directory").has_value());
+    EXPECT_FALSE(graphics::ReadSmallFile("/dev/zero").has_value());
+    EXPECT_FALSE(graphics::ReadSmallFile(dir / "missing").has_value());
+    EXPECT_EQ(graphics::ReadSmallFile(dir / "regular"),
+              (std::vector<uint8_t>{'b', 'y', 't', 'e', 's'}));
+    EXPECT_EQ(graphics::ReadSmallFile(dir / "link"), graphics::ReadSmallFile(dir / "regular"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

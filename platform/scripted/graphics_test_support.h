@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,18 +49,25 @@ protected:
     // The generated files, as the build left them.
     void RestoreFiles() {
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
+            std::filesystem::remove(dir_ / name);
             std::filesystem::copy_file(std::filesystem::path(GRAPHICS_FILES_DIR) / name,
                                        dir_ / name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }
-    // Gives a run-time file other contents: kMissing removes it, kKeep leaves it.
+    // Gives a run-time file other contents: kMissing removes it, kKeep leaves
+    // it, kFifo puts a FIFO (with no writer) in its place.
     static constexpr const char* kMissing = nullptr;
     static constexpr const char* kKeep = "";
+    static constexpr const char* kFifo = "(a FIFO)";
     void ReplaceFile(const char* name, const char* contents) {
         if (contents == kKeep) return;
         std::filesystem::remove(dir_ / name);
-        if (contents != kMissing) std::ofstream(dir_ / name, std::ios::binary) << contents;
+        if (contents == kFifo) {
+            ASSERT_EQ(mkfifo((dir_ / name).c_str(), 0600), 0);
+        } else if (contents != kMissing) {
+            std::ofstream(dir_ / name, std::ios::binary) << contents;
+        }
     }
 
     std::filesystem::path old_dir_;
