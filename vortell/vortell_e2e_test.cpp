@@ -112,4 +112,23 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
     EXPECT_EQ(std::count(p.Output().begin(), p.Output().end(), '\a'), std::size(kRefused));
 }
 
+// A 10 KB paste at the prompt: the keyboard buffer keeps 15 keystrokes and
+// drops the rest with a beep, so an Esc after it counts at once.
+TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
+    e2e::PtyProcess p{{.path = VORTELL_BIN,
+                       .args = {},
+                       .cwd = {},
+                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    for (int i = 0; i < 10; ++i) {
+        p.Send(std::string(1024, 'p'));
+        p.Pump();
+    }
+    p.Pump(300ms);
+    p.Send("\x1b");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_EQ(p.RowText(12), "Program przerwany!") << p.ScreenText();
+    EXPECT_LT(std::count(p.Output().begin(), p.Output().end(), '\a'), 30);
+}
+
 }  // namespace

@@ -77,6 +77,19 @@ int Beeps(const ScriptedBackend& b) {
     return static_cast<int>(t.size() / 2);
 }
 
+// A paste far beyond the keyboard buffer: the buffer keeps 15 keystrokes and
+// answers the rest with one beep of its own (not one refusal beep each), so an
+// Esc typed after the paste counts at once.
+TEST(Vortell, APasteIsCutToTheBufferAndEscCountsAtOnce) {
+    ScriptedBackend b;
+    b.Paste(std::string(10000, 'p'), kIntoEntry);
+    b.Press(keys::kEsc, 1);
+    EXPECT_EQ(RunVortell(b), 0);
+    EXPECT_EQ(Rows(b, 10, 12), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n");
+    ASSERT_EQ(b.tones().size(), 2u);
+    EXPECT_EQ(b.tones()[0].hertz, 800);  // the buffer's beep, not the entry's 250 Hz
+}
+
 TEST(Vortell, WholeScreenForAPassword) {
     ScriptedBackend b;
     Script(b, Text("Haslo123") + Keys{kEnter});

@@ -9,16 +9,9 @@
 namespace console {
 namespace {
 
+using platform::core::Bell;
 using platform::core::Context;
 using platform::core::Ctx;
-
-// The beep of a bell code: a short tone.
-void Bell(Context& c) {
-    c.pacer.BeforeWait();
-    c.devices.tone.Tone(800);
-    c.devices.clock.Delay(50);
-    c.devices.tone.Tone(0);
-}
 
 inline void PutBytes(Context& c, const char* text, size_t length) {
     for (int bells = c.model.PutText(std::string_view(text, length)); bells > 0; --bells) Bell(c);

@@ -46,6 +46,8 @@ extern Context* g_context;
 inline Context& Ctx() { return *g_context; }
 
 void PollSources(Context& c, std::chrono::milliseconds wait);
+// A short beep: a bell code written, or keystrokes that found the buffer full.
+void Bell(Context& c);
 // Moves input from the console and the attached sources into the key buffer.
 inline void Poll(Context& c, std::chrono::milliseconds wait) {
     if (c.sources.empty()) {
@@ -53,6 +55,7 @@ inline void Poll(Context& c, std::chrono::milliseconds wait) {
     } else {
         PollSources(c, wait);
     }
+    if (c.keys.TakeDropped() > 0) Bell(c);
 }
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);

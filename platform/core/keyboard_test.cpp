@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -63,6 +64,35 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
     EXPECT_EQ(taken, -1);
     EXPECT_EQ(backend.screen().RowText(1), "^C");
     EXPECT_EQ(backend.screen().CursorRow(), 2);
+}
+
+// Fifteen keystrokes wait at most; the rest of a paste is dropped with one
+// beep per poll that dropped any. A break is marked even in a full buffer.
+TEST(Keyboard, BufferHoldsFifteenKeystrokes) {
+    ScriptedBackend backend;
+    backend.Paste("abcdefghijklmnopqrst");
+    std::string got;
+    EXPECT_EQ(RunScripted(backend,
+                          [&] {
+                              while (keyboard::keypressed())
+                                  got += static_cast<char>(keyboard::readkey());
+                          }),
+              0);
+    EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(backend.tones(), (std::vector<ScriptedBackend::ToneEvent>{{800, 0}, {0, 50}}));
+
+    ScriptedBackend full;
+    full.Paste(std::string(15, 'x'));
+    full.Break();
+    got.clear();
+    EXPECT_EQ(RunScripted(full,
+                          [&] {
+                              while (keyboard::keypressed())
+                                  got += static_cast<char>(keyboard::readkey());
+                          }),
+              255);
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(full.screen().RowText(1), "^C");
 }
 
 TEST(Keyboard, KeypressedTakesNothing) {

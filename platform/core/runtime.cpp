@@ -43,6 +43,13 @@ void PollSources(Context& c, std::chrono::milliseconds wait) {
     c.sources.back()->PollInput(c.keys, c.keys.Empty() ? wait : std::chrono::milliseconds{0});
 }
 
+void Bell(Context& c) {
+    c.pacer.BeforeWait();
+    c.devices.tone.Tone(800);
+    c.devices.clock.Delay(50);
+    c.devices.tone.Tone(0);
+}
+
 void WaitForKey(Context& c) {
     c.pacer.BeforeWait();
     while (c.keys.Empty()) Poll(c, Pacer::kBlockingWait);

@@ -1,19 +1,34 @@
-// The keyboard buffer: key words waiting to be read, and the Ctrl-Break mark.
+// The keyboard buffer: key words waiting to be read (at most 15, as on the PC),
+// and the Ctrl-Break mark.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 namespace platform {
 
 class KeyBuffer {
 public:
-    void Push(uint16_t word) { words_.push_back(word); }
-    // Ctrl-Break: the key word 0 and the mark.
-    void PushBreak() {
-        words_.push_back(0);
-        break_marked_ = true;
+    static constexpr size_t kCapacity = 15;
+
+    // A keystroke that finds the buffer full is dropped, and counted for the
+    // beep that answers it.
+    void Push(uint16_t word) {
+        if (words_.size() < kCapacity) {
+            words_.push_back(word);
+        } else {
+            ++dropped_;
+        }
     }
+    // Ctrl-Break: the mark at once, and the key word 0 as a keystroke.
+    void PushBreak() {
+        break_marked_ = true;
+        Push(0);
+    }
+    bool HasRoom() const { return words_.size() < kCapacity; }
+    // Keystrokes dropped since the last call.
+    int TakeDropped() { return std::exchange(dropped_, 0); }
     bool Empty() const { return words_.empty(); }
     uint16_t Pop() {
         uint16_t w = words_.front();
@@ -28,6 +43,7 @@ public:
 private:
     std::deque<uint16_t> words_;
     bool break_marked_ = false;
+    int dropped_ = 0;
 };
 
 }  // namespace platform

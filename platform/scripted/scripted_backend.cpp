@@ -5,7 +5,15 @@
 namespace platform {
 
 void ScriptedBackend::Press(uint16_t word, int after_polls) {
-    script_.push_back(Step{word, false, after_polls});
+    script_.push_back(Step{word, false, after_polls, false});
+}
+
+void ScriptedBackend::Paste(std::string_view cp437_text, int after_polls) {
+    for (char ch : cp437_text) {
+        script_.push_back(
+            Step{keys::ForCharacter(static_cast<uint8_t>(ch)), false, after_polls, true});
+        after_polls = 0;
+    }
 }
 
 void ScriptedBackend::Type(std::string_view cp437_text, int after_polls) {
@@ -15,7 +23,9 @@ void ScriptedBackend::Type(std::string_view cp437_text, int after_polls) {
     }
 }
 
-void ScriptedBackend::Break(int after_polls) { script_.push_back(Step{0, true, after_polls}); }
+void ScriptedBackend::Break(int after_polls) {
+    script_.push_back(Step{0, true, after_polls, false});
+}
 
 void ScriptedBackend::Present(const console::Model& screen) {
     screen_ = screen;
@@ -25,7 +35,10 @@ void ScriptedBackend::Present(const console::Model& screen) {
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
     ++polls_;
     bool arrived = false;
-    while (next_ < script_.size() && polls_since_key_ >= script_[next_].after_polls) {
+    // A typed key waits for room in the buffer (the typist keeps pace); a
+    // pasted one, and a break, arrive all the same.
+    while (next_ < script_.size() && polls_since_key_ >= script_[next_].after_polls &&
+           (keys.HasRoom() || script_[next_].pasted || script_[next_].is_break)) {
         const Step& step = script_[next_++];
         if (step.is_break) {
             keys.PushBreak();

@@ -34,7 +34,11 @@ public:
     // previous key arrived; 0 means at once.
     void Press(uint16_t word, int after_polls = 0);
     void Type(std::string_view cp437_text, int after_polls = 0);  // one key per character
-    void Break(int after_polls = 0);                              // Ctrl-Break
+    // Keys that arrive together in one poll, as a terminal delivers a paste,
+    // whether the keyboard buffer has room for them or not. (Typed keys wait
+    // for room.)
+    void Paste(std::string_view cp437_text, int after_polls = 0);
+    void Break(int after_polls = 0);  // Ctrl-Break
     void SetTime(daytime::TimeOfDay time) { time_ = time; }
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
     // Graphics display for the run (not owned); none by default.
@@ -64,6 +68,7 @@ private:
         uint16_t word;
         bool is_break;
         int after_polls;
+        bool pasted;
     };
     std::vector<Step> script_;
     size_t next_ = 0;

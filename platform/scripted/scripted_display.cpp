@@ -58,7 +58,7 @@ PointerReading ScriptedDisplay::ReadPointer() {
 
 void ScriptedDisplay::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
     bool delivered = false;
-    while (delivered_ < keys_.size() && keys_[delivered_].read <= reads_) {
+    while (delivered_ < keys_.size() && keys_[delivered_].read <= reads_ && keys.HasRoom()) {
         keys.Push(keys_[delivered_++].word);
         delivered = true;
     }
