@@ -1,16 +1,11 @@
 // The real stackdemo in a real window: an Xvfb server of its own, the program
 // started from a pseudo-terminal, the pointer driven with xdotool, the window
 // read back from xwd screenshots, the memory report read from the terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,63 +15,14 @@
 #include <vector>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/e2e/xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An Xvfb server on a display number it picks itself; stopped with the object.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(null, 1), dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// Standard output of a shell command run against the display. The commands
-// are this file's own constants and numbers.
-std::string Capture(const std::string& display, const std::string& command) {
-    std::string out;
-    FILE* p = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
+using e2e::OnDisplay;
+using e2e::OnPath;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -147,7 +93,7 @@ public:
         return shot.At(rx, ry);
     }
     std::optional<Screenshot> Shoot() const {
-        return ParseXwd(Capture(display_, "xwd -root -silent"));
+        return ParseXwd(OnDisplay(display_, "xwd -root -silent"));
     }
     // Window-relative position of the screen pixel's centre.
     std::string Where(int x, int y) const {
@@ -209,7 +155,7 @@ bool Eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
 
 TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
+    e2e::Xvfb server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     const std::string& display = server.display();
 
@@ -226,22 +172,23 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     ASSERT_TRUE(Eventually(
         [&] {
             p.Pump();
-            std::istringstream found(Capture(display, "xdotool search --onlyvisible --pid " + pid));
+            std::istringstream found(
+                OnDisplay(display, "xdotool search --onlyvisible --pid " + pid));
             return static_cast<bool>(found >> id);
         },
         20s))
         << "no window of pid " << pid << (p.exited() ? " (ended)" : "")
-        << "; windows named stackdemo: " << Capture(display, "xdotool search --name stackdemo")
+        << "; windows named stackdemo: " << OnDisplay(display, "xdotool search --name stackdemo")
         << p.ScreenText();
     const auto geometry =
-        ShellVariables(Capture(display, "xdotool getwindowgeometry --shell " + id));
+        ShellVariables(OnDisplay(display, "xdotool getwindowgeometry --shell " + id));
     ASSERT_GT(geometry.count("WIDTH"), 0u);
     const Placement placement{geometry.at("X"), geometry.at("Y"), geometry.at("WIDTH") / 640.0,
                               geometry.at("HEIGHT") / 480.0};
     ASSERT_GE(placement.scale_x, 1.0);
     const Window window(display, placement);
     auto move = [&](int x, int y) {
-        Capture(display, "xdotool mousemove --window " + id + " " + window.Where(x, y));
+        OnDisplay(display, "xdotool mousemove --window " + id + " " + window.Where(x, y));
     };
 
     // Rest the pointer in the status bar: once the scene is built, the pointer
@@ -301,9 +248,9 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
         10s))
         << "the status bar does not show the hovered square's title";
 
-    Capture(display, "xdotool mousedown 1");
+    OnDisplay(display, "xdotool mousedown 1");
     std::this_thread::sleep_for(300ms);
-    Capture(display, "xdotool mouseup 1");
+    OnDisplay(display, "xdotool mouseup 1");
     move(600, 30);  // keep the drawn pointer off the raised square
 
     std::optional<Screenshot> after;
@@ -317,7 +264,7 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     ASSERT_TRUE(after);
     EXPECT_GT(white_in_bar(*after), 20) << "no title in the status bar";
 
-    Capture(display, "xdotool key --window " + id + " a");
+    OnDisplay(display, "xdotool key --window " + id + " a");
     ASSERT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     EXPECT_EQ(p.RowText(1), "Memory report:");
     ASSERT_EQ(p.RowText(2).rfind("  Before: ", 0), 0u) << p.ScreenText();

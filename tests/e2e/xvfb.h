@@ -1,0 +1,34 @@
+// A private X server for end-to-end tests of programs that open a window.
+//
+//   e2e::Xvfb server;                              // empty display(): no server
+//   e2e::OnDisplay(server.display(), "xdotool search --pid 123");
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace e2e {
+
+// True when the command is on PATH.
+bool OnPath(const std::string& tool);
+
+// An Xvfb server on a display number it picks itself; stopped with the object.
+class Xvfb {
+public:
+    Xvfb();
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Standard output of a shell command run against the display (its standard
+// error dropped). Callers pass their own constants and numbers.
+std::string OnDisplay(const std::string& display, const std::string& command);
+
+}  // namespace e2e
