@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "bigcalc/calculator.h"
 #include "platform/model/console_model.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
@@ -48,10 +49,21 @@ private:
 template <void (*kMain)()>
 class CalculatorRun : public InScratchDirectory {
 protected:
-    int Run() { return platform::testing::RunScripted(backend, kMain); }
+    int Run() {
+        StepNumber = 0;  // no step of an earlier run counts for AfterStep
+        return platform::testing::RunScripted(backend, kMain);
+    }
     const console::Model& screen() const { return backend.screen(); }
     platform::ScriptedBackend backend;
 };
+
+// A key that comes at the first keyboard poll after step n of the calculation.
+inline platform::When AfterStep(int32_t n) {
+    return platform::When::Once([n] { return StepNumber >= n; });
+}
+
+// A key that comes when the program waits for one (after the listing, at a prompt).
+inline platform::When WhenWaiting() { return platform::When::Waiting(); }
 
 inline std::optional<std::string> FileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);

@@ -20,7 +20,8 @@ using bigcalc::testing::WriteFileBytes;
 using Cursor = bigcalc::testing::Cursor;
 
 constexpr int kStillWaiting = platform::kScriptExhausted;
-constexpr int kLate = 100000;
+using bigcalc::testing::AfterStep;
+using bigcalc::testing::WhenWaiting;
 const std::string kTitle = "KEVRID v1.1 - (c) Pracownia Obliczen 2026";
 
 using Kevrid = bigcalc::testing::CalculatorRun<kevrid::Main>;
@@ -76,7 +77,7 @@ TEST_F(Kevrid, ListsTheFactorialAndWritesItsFile) {
 TEST_F(Kevrid, ProgressMultipliesByTheStepNumber) {
     // 3!: 33.33% (shown only as a passing state), 66.67%, 100.00%; 1, 1, 1 digits.
     backend.Type("3\r");
-    backend.Break(1);
+    backend.Break(AfterStep(2));
     EXPECT_EQ(Run(), 255);
     EXPECT_EQ(screen().RowText(2), "Obliczam            : 66.67%");
     EXPECT_EQ(screen().RowText(3), "Ilosc cyfr w wyniku : 1^C");
@@ -90,14 +91,14 @@ TEST_F(Kevrid, ProgressMultipliesByTheStepNumber) {
 TEST_F(Kevrid, ClosingScreens) {
     WriteFileBytes("TALUMO.TXT", "the other program's");
     backend.Type("10\r");
-    backend.Press('x', kLate);
+    backend.Press('x', WhenWaiting());
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Rows(screen(), 1, 3), "\n" + kTitle + ".\nWynik w pliku KEVRID.TXT.\n");
     EXPECT_EQ(FileBytes("TALUMO.TXT"), "the other program's");
 
     backend = platform::ScriptedBackend{};
     backend.Type("100\r");
-    backend.Press('x', 3);
+    backend.Press('x', AfterStep(4));
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Rows(screen(), 1, 3), "\nOperacja przerwana!\n\n");
     EXPECT_EQ(FileBytes("KEVRID.TXT"), ResultFile(kTitle, "10!", "3628800"));

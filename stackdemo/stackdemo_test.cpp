@@ -21,6 +21,8 @@
 #include "platform/scripted/scripted_display.h"
 #include "platform/scripted/test_support.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,7 +324,7 @@ TEST(StackdemoScene, FullSceneFromClockSeed) {
     DemoRun run;
     const Rect& last = scene.back();
     run.display.Move(static_cast<int16_t>(last.x1 + 20), static_cast<int16_t>(last.y1 + 20));
-    run.display.PressAtRead(3, kKeyA);
+    run.display.PressAt(30ms, kKeyA);
     ASSERT_EQ(run.Start(WorkDirs().full), 0) << run.backend.standard_output();
 
     EXPECT_EQ(CompareRows(run.display.last_frame(), Paint(scene), kBarRows, kHeight), "");
@@ -371,7 +373,7 @@ TEST(StackdemoHover, StatusBarShowsTopmostObjectByListOrderEdgesIncluded) {
         ASSERT_GE(top, 0);
         DemoRun run;
         run.display.Move(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
-        run.display.PressAtRead(3, kKeyA);
+        run.display.PressAt(30ms, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
         EXPECT_EQ(CompareRows(run.BarRows(), ReferenceBar(scene[top].title), 0, kBarRows), "")
             << "expected " << scene[top].title;
@@ -384,13 +386,13 @@ TEST(StackdemoHover, RestingPointerRepaintsNothing) {
     const Scene scene = ExpectedScene(1001);
     const Rect& last = scene.back();
     int presents[2];
-    const int key_reads[2] = {3, 300};
+    const std::chrono::milliseconds key_times[2] = {30ms, 3000ms};
     for (int i = 0; i < 2; ++i) {
         DemoRun run;
         run.display.Move(static_cast<int16_t>(last.x1), static_cast<int16_t>(last.y1));
-        run.display.PressAtRead(key_reads[i], kKeyA);
+        run.display.PressAt(key_times[i], kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
-        ASSERT_GE(run.display.reads(), key_reads[i]);
+        ASSERT_GE(run.backend.now_ms(), key_times[i].count());
         presents[i] = run.display.presents();
     }
     EXPECT_EQ(presents[1], presents[0]);
@@ -402,7 +404,7 @@ TEST(StackdemoHover, WithoutFontFileTitlesInBuiltInFont) {
     const Rect& last = scene.back();
     DemoRun run;
     run.display.Move(static_cast<int16_t>(last.x1), static_cast<int16_t>(last.y1));
-    run.display.PressAtRead(3, kKeyA);
+    run.display.PressAt(30ms, kKeyA);
     ASSERT_EQ(run.Start(WorkDirs().no_font), 0);
     const Frame builtin = ReferenceBar(last.title, false);
     EXPECT_NE(CompareRows(builtin, ReferenceBar(last.title, true), 0, kBarRows), "");
@@ -412,8 +414,8 @@ TEST(StackdemoHover, WithoutFontFileTitlesInBuiltInFont) {
 
 // ---- Clicking ------------------------------------------------------------
 
-// The pointer rests on one place with buttons held for ten reads, a key comes
-// at the third: a click raises the square under the pointer and holds the key
+// The pointer rests on one place with buttons held for 100 ms, a key comes at
+// 30 ms: a click raises the square under the pointer and holds the key
 // back until the release; anything but one button alone does neither.
 TEST(StackdemoClick, OneButtonAloneRaisesAndWaitsForRelease) {
     const Scene scene = ExpectedScene(1001);
@@ -442,16 +444,16 @@ TEST(StackdemoClick, OneButtonAloneRaisesAndWaitsForRelease) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DemoRun run;
-        run.display.Move(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), c.buttons, 10);
+        run.display.Move(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), c.buttons, 100ms);
         run.display.Move(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), 0);
-        run.display.PressAtRead(3, kKeyA);
+        run.display.PressAt(30ms, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
         EXPECT_EQ(
             CompareRows(run.display.last_frame(), c.raises ? raised : base, kBarRows, kHeight), "");
         if (c.waits) {
-            EXPECT_GE(run.display.reads(), 11);
+            EXPECT_GE(run.backend.now_ms(), 100);
         } else {
-            EXPECT_LT(run.display.reads(), 10);
+            EXPECT_LT(run.backend.now_ms(), 100);
         }
     }
 }
@@ -472,25 +474,29 @@ TEST(StackdemoClick, RaisedSquareWinsEverywhereAndDragRaisesOnce) {
 
     struct Case {
         const char* name;
-        int key_at_read;
+        std::chrono::milliseconds key_at;
         bool move_to_covered;  // after the release
         std::string title;
     } const cases[] = {
-        // Reads 1, 2-6 held over the upper square, 7 released.
-        {"key during the hold ends the loop after the release", 4, false, scene[pair.lower].title},
-        {"after the release the title follows the pointer", 10, false, scene[pair.upper].title},
-        {"the raised square is topmost where it was covered", 12, true, scene[pair.lower].title},
+        // Pressed on the lower square until 20 ms (the loop's first read comes
+        // at 10 ms, after the wait of the building's closing flush), held over
+        // the upper one until 70 ms, released there; moved to the covered
+        // point at 100 ms.
+        {"key during the hold ends the loop after the release", 40ms, false,
+         scene[pair.lower].title},
+        {"after the release the title follows the pointer", 90ms, false, scene[pair.upper].title},
+        {"the raised square is topmost where it was covered", 130ms, true, scene[pair.lower].title},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DemoRun run;
-        run.display.Move(vx, vy, 1, 1);
-        run.display.Move(ux, uy, 1, 5);
-        run.display.Move(ux, uy, 0, 3);
+        run.display.Move(vx, vy, 1, 20ms);
+        run.display.Move(ux, uy, 1, 50ms);
+        run.display.Move(ux, uy, 0, 30ms);
         if (c.move_to_covered) run.display.Move(cx, cy, 0);
-        run.display.PressAtRead(c.key_at_read, kKeyA);
+        run.display.PressAt(c.key_at, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
-        EXPECT_GE(run.display.reads(), 7);
+        EXPECT_GE(run.backend.now_ms(), 70);
         EXPECT_EQ(CompareRows(run.display.last_frame(), raised, kBarRows, kHeight), "");
         EXPECT_EQ(CompareRows(run.BarRows(), ReferenceBar(c.title), 0, kBarRows), "")
             << "expected " << c.title;
@@ -519,13 +525,13 @@ TEST(StackdemoKeys, TypedAheadKeyLeavesStatusBarAlone) {
         DemoRun run;
         run.backend.Press(c.typed);
         if (c.visit_bar) {
-            run.display.Move(200, 300, 0, 2);
-            run.display.Move(200, 20, 0, 2);
+            run.display.Move(200, 300, 0, 20ms);
+            run.display.Move(200, 20, 0, 20ms);
         }
         run.display.Move(200, 300, 0);
-        run.display.PressAtRead(8, kKeyA);
+        run.display.PressAt(80ms, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full), 0);
-        EXPECT_GE(run.display.reads(), 8) << "the typed-ahead key must not end the loop";
+        EXPECT_GE(run.backend.now_ms(), 80) << "the typed-ahead key must not end the loop";
         EXPECT_EQ(CompareRows(run.display.last_frame(), black, kBarRows, kHeight), "");
         EXPECT_EQ(CompareRows(run.BarRows(), c.visit_bar ? own_title : black_bar, 0, kBarRows), "");
         EXPECT_EQ(SeededGenerator::Seed(), SeedAfterDraws(1));
@@ -557,7 +563,7 @@ TEST(StackdemoHeap, BuildingStopsBelowFloor) {
             overhead + use.graphics + c.objects_before * int32_t(kObjectBlock) + c.left;
         DemoRun run;
         run.display.Move(200, 300);
-        run.display.PressAtRead(3, kKeyA);
+        run.display.PressAt(30ms, kKeyA);
         ASSERT_EQ(run.Start(WorkDirs().full, heap_size), 0) << run.backend.standard_output();
         const int32_t before = Figure(run.Row(2));
         const int32_t during = Figure(run.Row(3));
@@ -578,7 +584,7 @@ TEST(StackdemoRun, MemoryReportAfterCompleteRun) {
     const HeapUse use = MeasureHeap(heap::kDefaultArenaSize);
     DemoRun run;
     run.display.Move(320, 240);
-    run.display.PressAtRead(2, kKeyA);
+    run.display.PressAt(20ms, kKeyA);
     ASSERT_EQ(run.Start(WorkDirs().full), 0);
     const std::string before = std::to_string(use.at_start);
     const std::string during =
@@ -597,24 +603,29 @@ TEST(StackdemoRun, EndsWithoutReport) {
     struct Case {
         const char* name;
         bool driver;
-        int break_after_polls;  // -1: none
+        bool break_while_building;
+        bool break_in_pointer_loop;
         int exit_code;
         std::vector<std::string> rows;
     } const cases[] = {
         {"no driver file",
          false,
-         -1,
+         false,
+         false,
          1,
          {"BGI Error: Graphics not initialized (use InitGraph)", ""}},
-        {"Ctrl-Break while building", true, 5, 255, {"^C", ""}},
-        {"Ctrl-Break in the pointer loop", true, 1200, 255, {"Memory report:", "^C", ""}},
+        {"Ctrl-Break while building", true, true, false, 255, {"^C", ""}},
+        {"Ctrl-Break in the pointer loop", true, false, true, 255, {"Memory report:", "^C", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DemoRun run;
         run.display.Move(320, 240);
-        run.display.PressAtRead(1'000'000, kKeyA);  // keeps the run going until the break
-        if (c.break_after_polls >= 0) run.backend.Break(c.break_after_polls);
+        // Building takes no virtual time (it draws between its polls); the
+        // pointer loop rests and waits.
+        if (c.break_while_building)
+            run.backend.Break(platform::When::Once([&run] { return run.display.presents() >= 5; }));
+        if (c.break_in_pointer_loop) run.backend.Break(platform::When::At(1000ms));
         EXPECT_EQ(run.Start(c.driver ? WorkDirs().full : WorkDirs().no_driver), c.exit_code);
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(run.Row(int(i) + 1), c.rows[i]);
         if (!c.driver) {

@@ -23,10 +23,11 @@ using bigcalc::testing::ResultFile;
 using bigcalc::testing::Rows;
 using bigcalc::testing::WriteFileBytes;
 using Cursor = bigcalc::testing::Cursor;
+using bigcalc::testing::AfterStep;
+using bigcalc::testing::WhenWaiting;
 
 constexpr int kStillWaiting = platform::kScriptExhausted;
 const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
-constexpr int kLate = 100000;  // polls: a key that comes only in the final wait
 
 using Talumo = bigcalc::testing::CalculatorRun<talumo::Main>;
 
@@ -93,7 +94,7 @@ TEST_F(Talumo, RefusedValuesAskTheSamePromptAgain) {
 
 TEST_F(Talumo, RefusedValuesAreNotUsed) {
     backend.Type("-3\r2\r0\r10\r");
-    backend.Press('x', kLate);
+    backend.Press('x', WhenWaiting());
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(FileBytes("TALUMO.TXT"), ResultFile(kTitle, "2^10", "1024"));
 }
@@ -174,7 +175,7 @@ TEST_F(Talumo, ProgressAfterEveryStep) {
             // there with "^C" behind the digit count.
             backend = platform::ScriptedBackend{};
             backend.Type(c.typed);
-            backend.Break(shown.step - 1);
+            backend.Break(AfterStep(shown.step));
             EXPECT_EQ(Run(), 255);
             EXPECT_EQ(bigcalc::StepNumber, shown.step);
             EXPECT_EQ(screen().RowText(2),
@@ -198,7 +199,7 @@ TEST_F(Talumo, ClosingScreenAfterAKey) {
         SCOPED_TRACE(c.name);
         backend = platform::ScriptedBackend{};
         backend.Type("2\r10\r");
-        backend.Press(c.key, kLate);
+        backend.Press(c.key, WhenWaiting());
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(Rows(screen(), 1, 4), "\n" + kTitle + ".\nWynik w pliku TALUMO.TXT.\n\n");
         EXPECT_EQ(CursorOf(screen()), (Cursor{1, 4}));
@@ -209,14 +210,14 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
     const std::string earlier = "earlier result\r\n";
     struct Case {
         const char* name;
-        int afterPolls;   // the key comes at this many polls after the Enter
+        int afterStep;    // the key comes at the poll after this step
         bool typedAhead;  // typed right after the exponent's Enter
         int32_t stepsDone;
     };
     // The run polls once after every step but the last, and once more after the loop.
     const Case cases[] = {
-        {"during step 5", 4, false, 5},
-        {"during the last step", 9, false, 10},
+        {"during step 5", 5, false, 5},
+        {"during the last step", 10, false, 10},
         {"typed ahead: after the first step", 0, true, 1},
     };
     for (const Case& c : cases) {
@@ -228,7 +229,7 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
             backend.Type("2\r10\rx");
         } else {
             backend.Type("2\r10\r");
-            backend.Press('x', c.afterPolls);
+            backend.Press('x', AfterStep(c.afterStep));
         }
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(bigcalc::StepNumber, c.stepsDone);
@@ -244,7 +245,7 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
 
 TEST_F(Talumo, AKeyAfterTheLastStepDoesNotInterrupt) {
     backend.Type("2\r10\r");
-    backend.Press('x', 10);
+    backend.Press('x', WhenWaiting());  // the run's last poll has passed
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(screen().RowText(3), "Wynik w pliku TALUMO.TXT.");
 }
@@ -253,7 +254,7 @@ TEST_F(Talumo, ReplacesAReadOnlyResultFile) {
     WriteFileBytes("TALUMO.TXT", "old");
     chmod("TALUMO.TXT", 0444);
     backend.Type("2\r10\r");
-    backend.Press('x', kLate);
+    backend.Press('x', WhenWaiting());
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(FileBytes("TALUMO.TXT"), ResultFile(kTitle, "2^10", "1024"));
 }
@@ -267,7 +268,7 @@ TEST_F(Talumo, NotANumberIsRuntimeError106) {
 
 TEST_F(Talumo, CtrlBreakAtThePromptEndsWith255) {
     backend.Type("12");
-    backend.Break(1);
+    backend.Break(WhenWaiting());
     EXPECT_EQ(Run(), 255);
     EXPECT_EQ(screen().RowText(3), "Podaj podstawe potegi  : 12^C");
     EXPECT_EQ(CursorOf(screen()), (Cursor{1, 4}));

@@ -17,9 +17,6 @@ namespace {
 
 using platform::ScriptedBackend;
 
-// Keys held back this many polls reach the entry loop, past the first flush.
-constexpr int kIntoEntry = 200;
-
 using vortell_screens::kSeparator;
 const std::string kLabelBefore = "Haslo przed kodowaniem: ";
 const std::string kLabelAfter = "Haslo po kodowaniu    : ";
@@ -43,16 +40,19 @@ const Key kEsc{keys::kEsc};
 const Key kBackspace{keys::kBackspace};
 const Key kBreak{0, true};
 
-// `typed` arrive one per poll once the entry waits; `ahead` arrive together
-// with the last of them, so they are waiting when the entry ends.
+// `typed` arrive 50 ms apart, the first 50 ms after the keys before them (in
+// the entry loop, past its first flush); `ahead` arrive together with the last
+// of them, so they are waiting when the entry ends.
 void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
     Keys all = typed + ahead;
     for (size_t i = 0; i < all.size(); ++i) {
-        const int after = i == 0 ? kIntoEntry : i < typed.size() ? 1 : 0;
+        const platform::When when = i < typed.size()
+                                        ? platform::When::After(std::chrono::milliseconds{50})
+                                        : platform::When{};
         if (all[i].is_break) {
-            b.Break(after);
+            b.Break(when);
         } else {
-            b.Press(all[i].word, after);
+            b.Press(all[i].word, when);
         }
     }
 }
@@ -82,8 +82,8 @@ int Beeps(const ScriptedBackend& b) {
 // Esc typed after the paste counts at once.
 TEST(Vortell, APasteIsCutToTheBufferAndEscCountsAtOnce) {
     ScriptedBackend b;
-    b.Paste(std::string(10000, 'p'), kIntoEntry);
-    b.Press(keys::kEsc, 1);
+    b.Paste(std::string(10000, 'p'), platform::When::After(std::chrono::milliseconds{50}));
+    b.Press(keys::kEsc, platform::When::After(std::chrono::milliseconds{10}));
     EXPECT_EQ(RunVortell(b), 0);
     EXPECT_EQ(Rows(b, 10, 12), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n");
     ASSERT_EQ(b.tones().size(), 2u);
@@ -229,7 +229,7 @@ TEST(Vortell, KeysTypedBeforeTheEntryAreDropped) {
     // Waiting from the start, so in the buffer before the entry's first flush;
     // F1 comes from readkey as two codes.
     for (uint16_t w : {keys::ForCharacter('x'), keys::kF1, keys::kEnter, keys::kEsc, keys::kTab})
-        b.Press(w, 0);
+        b.Press(w);
     Script(b, Text("ab") + Keys{kEnter});
     EXPECT_EQ(RunVortell(b), 0);
     EXPECT_EQ(b.screen().RowText(12), kLabelBefore + "ab");

@@ -200,7 +200,7 @@ TEST(ReadWholeNumber, ScriptUsedUpEndsTheRun) {
 TEST(ReadWholeNumber, BreakWhileTyping) {
     ScriptedBackend backend;
     backend.Type("12");
-    backend.Break(1);  // once the typed keys are taken
+    backend.Break(platform::When::Waiting());  // once the typed keys are taken
     backend.Type("3\r");
     EXPECT_EQ(RunScripted(backend, [] { console::read_whole_number(); }), 255);
     EXPECT_EQ(Rows(backend.screen(), 1, 2), "12^C\n\n");

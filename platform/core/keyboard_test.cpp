@@ -107,15 +107,20 @@ TEST(Keyboard, KeypressedTakesNothing) {
     EXPECT_EQ(code, 0);
 }
 
-TEST(Keyboard, KeysHeldBackUntilPolled) {
+// Virtual time passes in the waits of an idle loop: 10 ms a poll. A key due at
+// 25 ms comes in the third poll's wait, at its time.
+TEST(Keyboard, KeysArriveAtTheirVirtualTime) {
     ScriptedBackend backend;
-    backend.Press(keys::ForCharacter('k'), 3);
-    int polls_seen = 0;
+    backend.Press(keys::ForCharacter('k'), platform::When::At(milliseconds{25}));
+    int polls_without = 0;
+    int64_t arrived_at = -1;
     int code = RunScripted(backend, [&] {
-        while (!keyboard::keypressed()) ++polls_seen;
+        while (!keyboard::keypressed()) ++polls_without;
+        arrived_at = backend.now_ms();
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(polls_seen, 3);
+    EXPECT_EQ(polls_without, 2);
+    EXPECT_EQ(arrived_at, 25);
 }
 
 // Records the waits the keyboard asks for, and what was shown when it asked.

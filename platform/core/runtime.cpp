@@ -113,6 +113,7 @@ namespace platform {
 void EndRun(int code) { throw runtime::Halt{code}; }
 
 const Devices& RunDevices() { return core::Ctx().devices; }
+const console::Model& RunScreen() { return core::Ctx().model; }
 core::Pacer& RunPacer() { return core::Ctx().pacer; }
 
 void AttachInputSource(InputSource* source) {

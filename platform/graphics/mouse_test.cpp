@@ -92,23 +92,21 @@ TEST_F(GraphicsTest, PointerIsDrawnOverTheFrameNotIntoIt) {
 
 TEST_F(GraphicsTest, KeysTypedIntoTheDisplayReachTheKeyboard) {
     display_.Move(0, 0);
-    display_.PressAtRead(3, keys::ForCharacter('q'));
-    display_.PressAtRead(3, keys::kUp);
-    int reads_before_key = 0;
+    display_.PressAt(std::chrono::milliseconds{25}, keys::ForCharacter('q'));
+    display_.PressAt(std::chrono::milliseconds{25}, keys::kUp);
+    int64_t arrived_at = -1;
     std::vector<int> codes;
     int code = Run([&] {
         EnterGraphics();
-        while (!keyboard::keypressed()) {
-            Read();
-            ++reads_before_key;
-        }
+        while (!keyboard::keypressed()) Read();
+        arrived_at = backend_.now_ms();
         codes.push_back(keyboard::readkey());
         codes.push_back(keyboard::readkey());
         codes.push_back(keyboard::readkey());
         keyboard::readkey();  // nothing more comes: the script ends the run
     });
     EXPECT_EQ(code, platform::kScriptExhausted);
-    EXPECT_EQ(reads_before_key, 3);
+    EXPECT_EQ(arrived_at, 25);
     EXPECT_EQ(codes, (std::vector<int>{'q', 0, 0x48}));
 }
 

@@ -1,66 +1,155 @@
 #include "platform/scripted/scripted_backend.h"
 
+#include <algorithm>
+
+#include "platform/core/run_state.h"
 #include "platform/keys.h"
+#include "platform/scripted/scripted_display.h"
 
 namespace platform {
 
-void ScriptedBackend::Press(uint16_t word, int after_polls) {
-    script_.push_back(Step{word, false, after_polls, false});
+When When::At(std::chrono::milliseconds time) {
+    When w;
+    w.kind_ = Kind::kAt;
+    w.at_ms_ = time.count();
+    return w;
 }
 
-void ScriptedBackend::Paste(std::string_view cp437_text, int after_polls) {
+When When::After(std::chrono::milliseconds delay) {
+    When w;
+    w.kind_ = Kind::kAfter;
+    w.at_ms_ = delay.count();
+    return w;
+}
+
+When When::Shows(int row, std::string text) {
+    When w;
+    w.kind_ = Kind::kShows;
+    w.row_ = row;
+    w.text_ = std::move(text);
+    return w;
+}
+
+When When::Once(std::function<bool()> holds) {
+    When w;
+    w.kind_ = Kind::kOnce;
+    w.holds_ = std::move(holds);
+    return w;
+}
+
+When When::Waiting() {
+    When w;
+    w.kind_ = Kind::kWaiting;
+    return w;
+}
+
+void ScriptedBackend::Press(uint16_t word, When when) {
+    script_.push_back(Step{word, false, std::move(when)});
+}
+
+void ScriptedBackend::Type(std::string_view cp437_text, When when) {
+    for (char ch : cp437_text) {
+        Press(keys::ForCharacter(static_cast<uint8_t>(ch)), std::move(when));
+        when = When{};
+    }
+}
+
+void ScriptedBackend::Paste(std::string_view cp437_text, When when) {
     for (char ch : cp437_text) {
         script_.push_back(
-            Step{keys::ForCharacter(static_cast<uint8_t>(ch)), false, after_polls, true});
-        after_polls = 0;
+            Step{keys::ForCharacter(static_cast<uint8_t>(ch)), false, std::move(when), true});
+        when = When{};
     }
 }
 
-void ScriptedBackend::Type(std::string_view cp437_text, int after_polls) {
-    for (char ch : cp437_text) {
-        Press(keys::ForCharacter(static_cast<uint8_t>(ch)), after_polls);
-        after_polls = 0;
-    }
+void ScriptedBackend::Break(When when) { script_.push_back(Step{0, true, std::move(when)}); }
+
+void ScriptedBackend::SetDisplay(ScriptedDisplay* display) {
+    display_ = display;
+    if (display_ != nullptr) display_->UseBackend(this);
 }
 
-void ScriptedBackend::Break(int after_polls) {
-    script_.push_back(Step{0, true, after_polls, false});
-}
+Devices ScriptedBackend::devices() { return Devices{*this, *this, *this, display_}; }
 
 void ScriptedBackend::Present(const console::Model& screen) {
     screen_ = screen;
     ++presents_;
 }
 
+bool ScriptedBackend::Due(const When& when, const KeyBuffer& keys,
+                          std::chrono::milliseconds wait) const {
+    switch (when.kind_) {
+        case When::Kind::kAtOnce:
+            return true;
+        case When::Kind::kAt:
+            return now_ms_ >= when.at_ms_;
+        case When::Kind::kAfter:
+            return now_ms_ >= last_arrival_ms_ + when.at_ms_;
+        case When::Kind::kShows: {
+            if (when.row_ < 1 || when.row_ > console::Model::kRows) return false;
+            return RunScreen().RowText(when.row_).find(when.text_) != std::string::npos;
+        }
+        case When::Kind::kOnce:
+            return when.holds_();
+        case When::Kind::kWaiting:
+            return wait.count() > 0 && keys.Empty();
+    }
+    return false;
+}
+
+int64_t ScriptedBackend::NextKeyTime() const {
+    if (next_ >= script_.size()) return -1;
+    const When& when = script_[next_].when;
+    if (when.kind_ == When::Kind::kAt) return when.at_ms_;
+    if (when.kind_ == When::Kind::kAfter) return last_arrival_ms_ + when.at_ms_;
+    return -1;
+}
+
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
-    ++polls_;
-    bool arrived = false;
-    // A typed key waits for room in the buffer (the typist keeps pace); a
-    // pasted one, and a break, arrive all the same.
-    while (next_ < script_.size() && polls_since_key_ >= script_[next_].after_polls &&
-           (keys.HasRoom() || script_[next_].pasted || script_[next_].is_break)) {
-        const Step& step = script_[next_++];
-        if (step.is_break) {
-            keys.PushBreak();
-        } else {
-            keys.Push(step.word);
+    for (int64_t left = wait.count();;) {
+        bool arrived = false;
+        // A typed key waits for room in the buffer (the typist keeps pace); a
+        // pasted one, and a break, arrive all the same.
+        while (next_ < script_.size() &&
+               (keys.HasRoom() || script_[next_].pasted || script_[next_].is_break) &&
+               Due(script_[next_].when, keys, wait)) {
+            const Step& step = script_[next_++];
+            last_arrival_ms_ = now_ms_;
+            if (step.is_break) {
+                keys.PushBreak();
+            } else {
+                keys.Push(step.word);
+            }
+            arrived = true;
         }
-        polls_since_key_ = 0;
-        arrived = true;
-    }
-    if (arrived) {
-        idle_waits_ = 0;
-        return;
-    }
-    ++polls_since_key_;
-    if (wait.count() > 0 && keys.Empty()) {
-        // A program that merely checks once more (a closing keyboard flush)
-        // goes on; one that keeps waiting with nothing left to come is stuck.
-        if (next_ >= script_.size() && ++idle_waits_ > kIdleWaitsBeforeEnd) {
-            EndScriptedRun();
+        if (arrived) {
+            InputArrived();
+            return;
         }
-        now_ms_ += wait.count();
+        if (left <= 0 || !keys.Empty()) return;
+        const int64_t before = now_ms_;
+        if (!WaitUpTo(left)) return;
+        left -= now_ms_ - before;
     }
+}
+
+bool ScriptedBackend::WaitUpTo(int64_t ms) {
+    int64_t due = NextKeyTime();
+    const int64_t display_due = display_ != nullptr ? display_->NextEventTime() : -1;
+    if (display_due >= 0 && (due < 0 || display_due < due)) due = display_due;
+    if (due >= 0 && due <= now_ms_ + ms) {
+        now_ms_ = std::max(now_ms_, due);
+        idle_ms_ = 0;
+        return true;
+    }
+    now_ms_ += ms;
+    if (due >= 0) {
+        idle_ms_ = 0;
+        return false;
+    }
+    idle_ms_ += ms;
+    if (idle_ms_ >= kPatience.count()) EndScriptedRun();
+    return false;
 }
 
 void ScriptedBackend::Tone(int hertz) { tones_.push_back(ToneEvent{hertz, now_ms_}); }

@@ -1,10 +1,17 @@
 // A backend for tests: a scripted keyboard, the last presented screen, tones
-// and standard output recorded, virtual time. When the script is used up and
-// the program keeps waiting for a key (more than kIdleWaitsBeforeEnd waiting
-// polls in a row), the run ends with kScriptExhausted.
+// and standard output recorded, and virtual time.
+//
+// Virtual time starts at 0 and passes only while the program waits: in a
+// keyboard poll that may wait and finds no key, in a delay, and in a pointer
+// read with nothing new (scripted_display.h). Keys arrive in the script's
+// order, each once its condition holds (When). The run ends, and RunProgram
+// returns kScriptExhausted, when the program has waited kPatience with no key
+// due at a later time: it waits for input the script will never give.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,42 +24,76 @@ namespace platform {
 inline constexpr int kScriptExhausted = -1;
 
 // Ends the running program as a used-up script does (RunProgram returns
-// kScriptExhausted); for scripted input sources such as a test display.
+// kScriptExhausted).
 [[noreturn]] inline void EndScriptedRun() { EndRun(kScriptExhausted); }
 
-// Console, speaker and clock in one; a display may be added.
+class ScriptedDisplay;
+
+// When a scripted key arrives. Looked at whenever the program polls the
+// keyboard, and only once the key before it has arrived.
+class When {
+public:
+    When() = default;  // at once: the next time the program looks
+    // At this virtual time (from the backend's start), or at once if later.
+    static When At(std::chrono::milliseconds time);
+    // This long after the key before it arrived (or after the start).
+    static When After(std::chrono::milliseconds delay);
+    // Once the console's row (1-25, as the program has it now) contains text (UTF-8).
+    static When Shows(int row, std::string text);
+    // Once a condition on the program's state holds.
+    static When Once(std::function<bool()> holds);
+    // When the program would wait for it: a poll that may wait, with no key waiting.
+    static When Waiting();
+
+private:
+    friend class ScriptedBackend;
+    enum class Kind { kAtOnce, kAt, kAfter, kShows, kOnce, kWaiting };
+    Kind kind_ = Kind::kAtOnce;
+    int64_t at_ms_ = 0;
+    int row_ = 0;
+    std::string text_;
+    std::function<bool()> holds_;
+};
+
 class ScriptedBackend : public ConsoleIo, public ToneOutput, public Clock {
 public:
+    static constexpr std::chrono::milliseconds kPatience{60'000};
+
     struct ToneEvent {
         int hertz;      // 0 = off
         int64_t at_ms;  // virtual time
         bool operator==(const ToneEvent&) const = default;
     };
 
-    // Script: keys arrive in order. A key is held back until the program has
-    // polled the keyboard (any PollInput) `after_polls` times since the
-    // previous key arrived; 0 means at once.
-    void Press(uint16_t word, int after_polls = 0);
-    void Type(std::string_view cp437_text, int after_polls = 0);  // one key per character
-    // Keys that arrive together in one poll, as a terminal delivers a paste,
-    // whether the keyboard buffer has room for them or not. (Typed keys wait
-    // for room.)
-    void Paste(std::string_view cp437_text, int after_polls = 0);
-    void Break(int after_polls = 0);  // Ctrl-Break
+    void Press(uint16_t word, When when = {});
+    // One key per character; `when` holds for the first, the rest follow at once.
+    void Type(std::string_view cp437_text, When when = {});
+    // Keys that arrive together, as a terminal delivers a paste, whether the
+    // keyboard buffer has room for them or not. (Typed keys wait for room.)
+    void Paste(std::string_view cp437_text, When when = {});
+    void Break(When when = {});  // Ctrl-Break
     void SetTime(daytime::TimeOfDay time) { time_ = time; }
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
-    // Graphics display for the run (not owned); none by default.
-    void SetDisplay(Display* display) { display_ = display; }
+    // Graphics display for the run (not owned), on this backend's virtual time;
+    // none by default.
+    void SetDisplay(ScriptedDisplay* display);
     // What a program runs on.
-    Devices devices() { return Devices{*this, *this, *this, display_}; }
+    Devices devices();
 
     // Recorded.
     const console::Model& screen() const { return screen_; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     const std::string& standard_output() const { return stdout_; }
-    int64_t polls() const { return polls_; }
     int64_t now_ms() const { return now_ms_; }
     int presents() const { return presents_; }
+
+    // The program waits up to `ms` of virtual time: time passes to the first
+    // input (of this script or the display's) due within it, then true; or by
+    // `ms`, then false. Ends the run once the program has waited kPatience
+    // with no input due at a later time.
+    bool WaitUpTo(int64_t ms);
+    // Input arrived: the program is not stuck.
+    void InputArrived() { idle_ms_ = 0; }
 
     // ConsoleIo, ToneOutput, Clock
     uint8_t InitialAttribute() override { return attr_; }
@@ -67,23 +108,24 @@ private:
     struct Step {
         uint16_t word;
         bool is_break;
-        int after_polls;
-        bool pasted;
+        When when;
+        bool pasted = false;
     };
+    bool Due(const When& when, const KeyBuffer& keys, std::chrono::milliseconds wait) const;
+    int64_t NextKeyTime() const;  // -1: the next key is not due at a time
+
     std::vector<Step> script_;
     size_t next_ = 0;
-    static constexpr int kIdleWaitsBeforeEnd = 1000;
-    int64_t polls_since_key_ = 0;
-    int idle_waits_ = 0;
-    int64_t polls_ = 0;
     int64_t now_ms_ = 0;
+    int64_t last_arrival_ms_ = 0;  // when the last scripted key arrived
+    int64_t idle_ms_ = 0;          // waited in a row with nothing more to come
     int presents_ = 0;
     uint8_t attr_ = 0x07;
     daytime::TimeOfDay time_{};
     console::Model screen_;
     std::vector<ToneEvent> tones_;
     std::string stdout_;
-    Display* display_ = nullptr;
+    ScriptedDisplay* display_ = nullptr;
 };
 
 }  // namespace platform

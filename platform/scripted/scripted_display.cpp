@@ -5,23 +5,16 @@
 #include "platform/scripted/scripted_backend.h"
 
 namespace platform {
-namespace {
 
-// Reads or waiting polls past the end of the script before the run is ended
-// (many, so that keys the backend still holds back can arrive).
-constexpr int64_t kReadsBeyondScript = 100000;
-constexpr int64_t kWaitsBeyondScript = 100000;
-
-}  // namespace
-
-void ScriptedDisplay::Move(int16_t x, int16_t y, uint8_t buttons, int reads) {
-    steps_.push_back({{x, y, buttons}, std::max(reads, 1)});
+void ScriptedDisplay::Move(int16_t x, int16_t y, uint8_t buttons, std::chrono::milliseconds hold) {
+    steps_.push_back({{x, y, buttons}, steps_end_ms_});
+    steps_end_ms_ += std::max<int64_t>(hold.count(), 1);
 }
 
-void ScriptedDisplay::PressAtRead(int64_t read, uint16_t word) {
-    auto at = std::upper_bound(keys_.begin(), keys_.end(), read,
-                               [](int64_t r, const TimedKey& k) { return r < k.read; });
-    keys_.insert(at, {read, word});
+void ScriptedDisplay::PressAt(std::chrono::milliseconds time, uint16_t word) {
+    auto at = std::upper_bound(keys_.begin(), keys_.end(), time.count(),
+                               [](int64_t t, const TimedKey& k) { return t < k.at_ms; });
+    keys_.insert(at, {time.count(), word});
 }
 
 bool ScriptedDisplay::Open() {
@@ -40,33 +33,73 @@ void ScriptedDisplay::Present(const uint8_t* pixels, const Palette& palette, boo
     ++presents_;
 }
 
-bool ScriptedDisplay::ScriptDone() const {
-    return step_ + 1 >= steps_.size() && delivered_ == keys_.size();
+int64_t ScriptedDisplay::Now() const { return backend_ != nullptr ? backend_->now_ms() : 0; }
+
+PointerReading ScriptedDisplay::ReadingAt(int64_t ms) const {
+    PointerReading reading;
+    for (const Step& step : steps_) {
+        if (step.from_ms > ms) break;
+        reading = step.reading;
+    }
+    return reading;
+}
+
+bool ScriptedDisplay::KeyDue() const {
+    return delivered_ < keys_.size() && keys_[delivered_].at_ms <= Now();
+}
+
+int64_t ScriptedDisplay::NextEventTime() const {
+    if (!open_) return -1;
+    const int64_t now = Now();
+    int64_t next = -1;
+    for (const Step& step : steps_) {
+        if (step.from_ms > now) {
+            next = step.from_ms;
+            break;
+        }
+    }
+    for (size_t i = delivered_; i < keys_.size(); ++i) {
+        if (keys_[i].at_ms <= now) continue;
+        if (next < 0 || keys_[i].at_ms < next) next = keys_[i].at_ms;
+        break;
+    }
+    return next;
+}
+
+size_t ScriptedDisplay::KeysDue() const {
+    size_t due = 0;
+    while (due < keys_.size() && keys_[due].at_ms <= Now()) ++due;
+    return due;
 }
 
 PointerReading ScriptedDisplay::ReadPointer() {
-    ++reads_;
-    if (steps_.empty()) return {};
-    PointerReading reading = steps_[step_].reading;
-    if (step_ + 1 < steps_.size() && ++step_reads_ >= steps_[step_].reads) {
-        ++step_;
-        step_reads_ = 0;
+    PointerReading reading = ReadingAt(Now());
+    const bool news = !read_before_ || reading.x != last_read_.x || reading.y != last_read_.y ||
+                      reading.buttons != last_read_.buttons || KeysDue() > keys_seen_;
+    if (!news && backend_ != nullptr) {
+        backend_->WaitUpTo(kReadWaitMs);
+        reading = ReadingAt(Now());
     }
-    if (ScriptDone() && ++reads_beyond_ > kReadsBeyondScript) EndScriptedRun();
+    read_before_ = true;
+    last_read_ = reading;
+    keys_seen_ = KeysDue();
     return reading;
 }
 
 void ScriptedDisplay::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
-    bool delivered = false;
-    while (delivered_ < keys_.size() && keys_[delivered_].read <= reads_ && keys.HasRoom()) {
-        keys.Push(keys_[delivered_++].word);
-        delivered = true;
+    for (int64_t left = wait.count();;) {
+        bool arrived = false;
+        while (KeyDue() && keys.HasRoom()) {
+            keys.Push(keys_[delivered_++].word);
+            arrived = true;
+        }
+        if (arrived && backend_ != nullptr) backend_->InputArrived();
+        if (arrived || left <= 0 || !keys.Empty() || backend_ == nullptr) return;
+        const int64_t before = Now();
+        if (!backend_->WaitUpTo(left)) return;
+        left -= Now() - before;
+        if (!KeyDue()) return;  // the backend's input fell due: the wait ends for it
     }
-    if (delivered || wait.count() == 0 || !ScriptDone()) {
-        waits_beyond_ = 0;
-        return;
-    }
-    if (++waits_beyond_ > kWaitsBeyondScript) EndScriptedRun();
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
-// A display for tests: no window, a scripted pointer, keys delivered at chosen
-// pointer reads, and every presented frame kept as the last one. Once the
-// script is used up (last step reached, every key delivered) a program that
-// goes on reading the pointer, or waits for keys, is ended like a scripted
-// backend whose keys ran out.
+// A display for tests: no window, a scripted pointer and keys typed into it on
+// the virtual time of the scripted backend it is given to, and every presented
+// frame kept as the last one.
+//
+// A pointer read with nothing new (the same reading as the last, no key due)
+// waits up to kReadWait for the next event, as the real window does.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -12,18 +14,23 @@
 
 namespace platform {
 
+class ScriptedBackend;
+
 class ScriptedDisplay : public Display {
 public:
-    // Pointer script: the reading holds for `reads` ReadPointer calls, then the
-    // next step follows; the last step holds for ever.
-    void Move(int16_t x, int16_t y, uint8_t buttons = 0, int reads = 1);
-    // A key that arrives once ReadPointer has been called `read` times in all.
-    void PressAtRead(int64_t read, uint16_t word);
+    static constexpr int64_t kReadWaitMs = 10;
+
+    // Pointer script: each reading holds for `hold` of virtual time after the
+    // one before it (the first from time 0); the last holds for ever. Before
+    // any step the pointer rests at (0, 0) with no button.
+    void Move(int16_t x, int16_t y, uint8_t buttons = 0,
+              std::chrono::milliseconds hold = std::chrono::milliseconds{kReadWaitMs});
+    // A key typed into the window at that virtual time.
+    void PressAt(std::chrono::milliseconds time, uint16_t word);
     // When false, Open fails like a missing adapter.
     void SetAvailable(bool available) { available_ = available; }
 
     bool is_open() const { return open_; }
-    int64_t reads() const { return reads_; }
     int presents() const { return presents_; }
     const std::vector<uint8_t>& last_frame() const { return last_frame_; }  // 640*480
     const Palette& last_palette() const { return last_palette_; }
@@ -31,6 +38,11 @@ public:
         return last_frame_.at(static_cast<size_t>(y * kGraphicsWidth + x));
     }
     bool pointer_visible() const { return pointer_visible_; }
+
+    // For the scripted backend: its clock, and while open the time of the next
+    // pointer step or key after now (-1: none).
+    void UseBackend(ScriptedBackend* backend) { backend_ = backend; }
+    int64_t NextEventTime() const;
 
     bool Open() override;
     void Close() override;
@@ -40,24 +52,27 @@ public:
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
 private:
-    bool ScriptDone() const;
+    int64_t Now() const;
+    PointerReading ReadingAt(int64_t ms) const;
+    bool KeyDue() const;
+    size_t KeysDue() const;  // keys typed by now, delivered or not
 
     struct Step {
         PointerReading reading;
-        int reads;
+        int64_t from_ms;
     };
     struct TimedKey {
-        int64_t read;
+        int64_t at_ms;
         uint16_t word;
     };
+    ScriptedBackend* backend_ = nullptr;
     std::vector<Step> steps_;
-    size_t step_ = 0;
-    int step_reads_ = 0;
-    std::vector<TimedKey> keys_;  // in order of `read`
+    int64_t steps_end_ms_ = 0;    // where the next step starts
+    std::vector<TimedKey> keys_;  // in order of time
     size_t delivered_ = 0;
-    int64_t reads_beyond_ = 0;
-    int64_t waits_beyond_ = 0;
-    int64_t reads_ = 0;
+    bool read_before_ = false;
+    size_t keys_seen_ = 0;  // KeysDue() at the last read: a key typed since is news
+    PointerReading last_read_;
     int presents_ = 0;
     bool available_ = true;
     bool open_ = false;
