@@ -19,6 +19,7 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/test_support.h"
+#include "tests/support/screen.h"
 
 namespace bigcalc::testing {
 
@@ -117,22 +118,8 @@ inline std::string ResultFile(const std::string& title, const std::string& opera
     return file;
 }
 
-// Rows from..to, one per line, trailing blanks cut.
-inline std::string Rows(const console::Model& screen, int from, int to) {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += screen.RowText(row) + "\n";
-    return text;
-}
-
-struct Cursor {
-    int column, row;
-    bool operator==(const Cursor&) const = default;
-};
-inline Cursor CursorOf(const console::Model& screen) {
-    return {screen.CursorColumn(), screen.CursorRow()};
-}
-inline std::ostream& operator<<(std::ostream& out, const Cursor& c) {
-    return out << "(column " << c.column << ", row " << c.row << ")";
-}
+using screen::CursorOf;
+using screen::Position;
+using screen::Rows;
 
 }  // namespace bigcalc::testing

@@ -14,10 +14,10 @@ namespace {
 using bigcalc::testing::CursorOf;
 using bigcalc::testing::ExactFactorial;
 using bigcalc::testing::FileBytes;
+using bigcalc::testing::Position;
 using bigcalc::testing::ResultFile;
 using bigcalc::testing::Rows;
 using bigcalc::testing::WriteFileBytes;
-using Cursor = bigcalc::testing::Cursor;
 
 constexpr int kStillWaiting = platform::kScriptExhausted;
 using bigcalc::testing::AfterStep;
@@ -34,7 +34,7 @@ TEST_F(Kevrid, StartScreenHasOnePrompt) {
                                         "Argument musi byc liczba naturalna, dodatnia!\n"
                                         "Podaj argument : 25\n"
                                         "\n");
-    EXPECT_EQ(CursorOf(screen()), (Cursor{20, 3}));
+    EXPECT_EQ(CursorOf(screen()), (Position{3, 20}));
 }
 
 TEST_F(Kevrid, RefusedArgumentsAskAgain) {

@@ -16,15 +16,15 @@
 
 namespace {
 
+using bigcalc::testing::AfterStep;
 using bigcalc::testing::CursorOf;
 using bigcalc::testing::ExactPower;
 using bigcalc::testing::FileBytes;
+using bigcalc::testing::Position;
 using bigcalc::testing::ResultFile;
 using bigcalc::testing::Rows;
-using bigcalc::testing::WriteFileBytes;
-using Cursor = bigcalc::testing::Cursor;
-using bigcalc::testing::AfterStep;
 using bigcalc::testing::WhenWaiting;
+using bigcalc::testing::WriteFileBytes;
 
 constexpr int kStillWaiting = platform::kScriptExhausted;
 const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
@@ -41,7 +41,7 @@ TEST_F(Talumo, StartScreenPromptsOnTheNumberLine) {
                                         "Podaj podstawe potegi  : 2 3\n"
                                         "Podaj wykladnik potegi :\n"
                                         "\n");
-    EXPECT_EQ(CursorOf(screen()), (Cursor{26, 4}));
+    EXPECT_EQ(CursorOf(screen()), (Position{4, 26}));
     EXPECT_EQ(talumo::Base, 2);
 }
 
@@ -202,7 +202,7 @@ TEST_F(Talumo, ClosingScreenAfterAKey) {
         backend.Press(c.key, WhenWaiting());
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(Rows(screen(), 1, 4), "\n" + kTitle + ".\nWynik w pliku TALUMO.TXT.\n\n");
-        EXPECT_EQ(CursorOf(screen()), (Cursor{1, 4}));
+        EXPECT_EQ(CursorOf(screen()), (Position{4, 1}));
     }
 }
 
@@ -234,7 +234,7 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(bigcalc::StepNumber, c.stepsDone);
         EXPECT_EQ(Rows(screen(), 1, 3), "\nOperacja przerwana!\n\n");
-        EXPECT_EQ(CursorOf(screen()), (Cursor{1, 3}));
+        EXPECT_EQ(CursorOf(screen()), (Position{3, 1}));
         EXPECT_EQ(FileBytes("TALUMO.TXT"), earlier);
         struct stat st {};
         ASSERT_EQ(stat("TALUMO.TXT", &st), 0);
@@ -271,7 +271,7 @@ TEST_F(Talumo, CtrlBreakAtThePromptEndsWith255) {
     backend.Break(WhenWaiting());
     EXPECT_EQ(Run(), 255);
     EXPECT_EQ(screen().RowText(3), "Podaj podstawe potegi  : 12^C");
-    EXPECT_EQ(CursorOf(screen()), (Cursor{1, 4}));
+    EXPECT_EQ(CursorOf(screen()), (Position{4, 1}));
     EXPECT_FALSE(FileBytes("TALUMO.TXT").has_value());
 }
 

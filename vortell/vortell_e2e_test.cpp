@@ -27,11 +27,7 @@ struct VortellRun : ::testing::Test {
             e2e::kDefaultWait))
             << p.ScreenText();
     }
-    std::string Rows(int first, int last) const {
-        std::string out;
-        for (int row = first; row <= last; ++row) out += p.RowText(row) + "\n";
-        return out;
-    }
+    std::string Rows(int first, int last) const { return p.Rows(first, last); }
 };
 
 TEST_F(VortellRun, PasswordAndItsCode) {

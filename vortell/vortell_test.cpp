@@ -60,9 +60,7 @@ void Script(ScriptedBackend& b, const Keys& typed, const Keys& ahead = {}) {
 int RunVortell(ScriptedBackend& b) { return platform::testing::RunScripted(b, vortell::Main); }
 
 std::string Rows(const ScriptedBackend& b, int first, int last) {
-    std::string out;
-    for (int row = first; row <= last; ++row) out += b.screen().RowText(row) + "\n";
-    return out;
+    return screen::Rows(b.screen(), first, last);
 }
 
 // Beeps heard: each 250 Hz on, then off 10 ms later.

@@ -141,11 +141,12 @@ TEST_F(GraphicsTest, InitgraphFailuresLeaveTextModeAndHeap) {
         int expected;
     };
     const Case cases[] = {
-        {"missing driver file", kMissing, 9, 2, 512 * 1024, bgi::kFileNotFound},
-        {"a FIFO at the driver file", kFifo, 9, 2, 512 * 1024, bgi::kFileNotFound},
-        {"not a driver file", "MZ not ours at all", 9, 2, 512 * 1024, bgi::kInvalidDriver},
-        {"another driver asked for", kKeep, 3, 2, 512 * 1024, bgi::kInvalidDriver},
-        {"another mode asked for", kKeep, 9, 1, 512 * 1024, bgi::kInvalidMode},
+        {"missing driver file", kMissing, 9, 2, heap::kDefaultArenaSize, bgi::kFileNotFound},
+        {"a FIFO at the driver file", kFifo, 9, 2, heap::kDefaultArenaSize, bgi::kFileNotFound},
+        {"not a driver file", "MZ not ours at all", 9, 2, heap::kDefaultArenaSize,
+         bgi::kInvalidDriver},
+        {"another driver asked for", kKeep, 3, 2, heap::kDefaultArenaSize, bgi::kInvalidDriver},
+        {"another mode asked for", kKeep, 9, 1, heap::kDefaultArenaSize, bgi::kInvalidMode},
         {"heap too small for the driver", kKeep, 9, 2, 64, bgi::kNoLoadMemory},
         {"heap too small for the buffer", kKeep, 9, 2, 4096, bgi::kNoLoadMemory},
     };
@@ -292,9 +293,9 @@ TEST_F(GraphicsTest, FontFailuresFallBackToTheDefaultFontAtSize1) {
     // Room for the driver and the work buffer, not for the font as well.
     constexpr int32_t kNoRoomForFont = 72 + 4096 + 1024;
     const Case cases[] = {
-        {"missing font", kMissing, 512 * 1024, bgi::kFontNotFound},
-        {"a FIFO at the font file", kFifo, 512 * 1024, bgi::kFontNotFound},
-        {"invalid font", "DPFONT\r\nbroken", 512 * 1024, bgi::kInvalidFont},
+        {"missing font", kMissing, heap::kDefaultArenaSize, bgi::kFontNotFound},
+        {"a FIFO at the font file", kFifo, heap::kDefaultArenaSize, bgi::kFontNotFound},
+        {"invalid font", "DPFONT\r\nbroken", heap::kDefaultArenaSize, bgi::kInvalidFont},
         {"no heap for the font", kKeep, kNoRoomForFont, bgi::kNoFontMemory},
     };
     for (const Case& c : cases) {
@@ -342,7 +343,7 @@ TEST_F(GraphicsTest, ClosegraphGivesBackTheHeapAndTheTextScreen) {
     EXPECT_EQ(after, before);
     EXPECT_FALSE(active);
     EXPECT_FALSE(display_.is_open());
-    EXPECT_EQ(graphics::testing::Rows(backend_.screen(), 1, 6), "Memory report:\n\n\n\n\n\n");
+    EXPECT_EQ(screen::Rows(backend_.screen(), 1, 6), "Memory report:\n\n\n\n\n\n");
 }
 
 TEST_F(GraphicsTest, DrawingReachesTheDisplayAtItsPaceNotPerOperation) {

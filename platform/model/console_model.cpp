@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/model/utf8.h"
+
 namespace console {
 
 Model::Model(uint8_t attr) : attr_(attr) { cells_.fill(Cell{' ', attr}); }
@@ -165,22 +167,6 @@ constexpr char32_t kLowGlyphs[32] = {
 };
 constexpr char32_t kHouse = U'\u2302';  // code 127
 
-int EncodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | cp >> 6);
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | cp >> 12);
-    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-}
-
 struct GlyphTable {
     char32_t code_point[256];
     char utf8[256][4];
@@ -212,7 +198,9 @@ struct GlyphTable {
             for (int code = 0x80; code < 0x100; ++code) code_point[code] = U'?';
         }
         for (int code = 0; code < 256; ++code) {
-            length[code] = static_cast<uint8_t>(EncodeUtf8(code_point[code], utf8[code]));
+            const std::string text = utf8::Encode(code_point[code]);
+            text.copy(utf8[code], sizeof utf8[code]);
+            length[code] = static_cast<uint8_t>(text.size());
             reverse[code] = {code_point[code], static_cast<uint8_t>(code)};
         }
         std::sort(std::begin(reverse), std::end(reverse));

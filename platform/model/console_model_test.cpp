@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/model/utf8.h"
+
 namespace {
 
 using console::Model;
@@ -116,11 +118,10 @@ TEST(ConsoleModel, EveryGlyphMapsBackToItsCode) {
         SCOPED_TRACE(code);
         std::string_view glyph = console::GlyphUtf8(static_cast<uint8_t>(code));
         ASSERT_FALSE(glyph.empty());
-        // Decode the UTF-8 by hand.
-        char32_t cp = static_cast<unsigned char>(glyph[0]);
-        if (glyph.size() == 2) cp = (cp & 0x1F) << 6 | (glyph[1] & 0x3F);
-        if (glyph.size() == 3) cp = (cp & 0x0F) << 12 | (glyph[1] & 0x3F) << 6 | (glyph[2] & 0x3F);
-        EXPECT_EQ(console::FromUnicode(cp), code);
+        const utf8::Front front = utf8::DecodeFront(glyph);
+        ASSERT_EQ(front.kind, utf8::Front::kCharacter);
+        EXPECT_EQ(front.length, glyph.size());
+        EXPECT_EQ(console::FromUnicode(front.code_point), code);
     }
     EXPECT_EQ(console::GlyphUtf8(0xCD), "═");
     EXPECT_EQ(console::GlyphUtf8(0xFF), "\u00A0");

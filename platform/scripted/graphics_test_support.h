@@ -16,15 +16,9 @@
 #include "platform/model/console_model.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
+#include "tests/support/screen.h"
 
 namespace graphics::testing {
-
-// Rows from..to of the text screen, one per line, trailing blanks cut.
-inline std::string Rows(const console::Model& screen, int from, int to) {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += screen.RowText(row) + "\n";
-    return text;
-}
 
 class GraphicsTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/support/screen.h"
 
 namespace platform::testing {
 
@@ -14,11 +15,6 @@ inline int RunScripted(ScriptedBackend& backend, std::function<void()> program,
     return RunProgram(backend.devices(), std::move(program), options);
 }
 
-// Rows from..to of the screen, one per line, trailing blanks cut.
-inline std::string Rows(const console::Model& screen, int from, int to) {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += screen.RowText(row) + "\n";
-    return text;
-}
+using screen::Rows;
 
 }  // namespace platform::testing

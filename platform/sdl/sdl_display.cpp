@@ -13,6 +13,7 @@
 
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
+#include "platform/model/utf8.h"
 
 namespace graphics {
 
@@ -109,29 +110,6 @@ uint8_t ButtonBit(uint8_t sdl_button) {
         default:
             return 0;
     }
-}
-
-// Code points of a UTF-8 text (malformed bytes skipped).
-std::vector<char32_t> CodePoints(const char* text) {
-    std::vector<char32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        char32_t c = *p;
-        int more = c < 0x80 ? 0 : c >> 5 == 0x6 ? 1 : c >> 4 == 0xE ? 2 : c >> 3 == 0x1E ? 3 : -1;
-        ++p;
-        if (more < 0) continue;
-        if (more > 0) c &= 0x3F >> more;
-        bool ok = true;
-        for (int i = 0; i < more; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = c << 6 | (*p++ & 0x3F);
-        }
-        if (ok) out.push_back(c);
-    }
-    return out;
 }
 
 bool Set(const char* name) {
@@ -329,7 +307,7 @@ void SdlDisplay::Handle(const SDL_Event& e) {
         case SDL_TEXTINPUT:
             // Alt with a key is its own key word (AltGr, the right Alt, types text).
             if ((SDL_GetModState() & KMOD_LALT) != 0) break;
-            for (char32_t c : CodePoints(e.text.text)) {
+            for (char32_t c : utf8::Decode(e.text.text)) {
                 int code = console::FromUnicode(c);
                 keys_.push_back({code > 0 ? keys::ForCharacter(static_cast<uint8_t>(code))
                                           : keys::kWithoutCharacter,

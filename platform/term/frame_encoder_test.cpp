@@ -1,68 +1,29 @@
 #include "platform/term/frame_encoder.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/vterm_screen.h"
+
 namespace {
 
 using console::Model;
 
 // A libvterm screen of 25x80: what a real terminal makes of the bytes.
-class Terminal {
+class Terminal : public screen::VtermScreen {
 public:
-    Terminal() : vt_(vterm_new(25, 80), vterm_free) {
-        vterm_set_utf8(vt_.get(), 1);
-        screen_ = vterm_obtain_screen(vt_.get());
-        vterm_screen_reset(screen_, 1);
-    }
-    void Write(const std::string& bytes) {
-        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
-    }
-    std::string Row(int row) const {
-        std::string text;
-        for (int column = 0; column < 80; ++column) {
-            VTermScreenCell cell;
-            vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
-            char32_t c = cell.chars[0] ? cell.chars[0] : U' ';
-            text += Utf8(c);
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    }
-    std::pair<int, int> Cursor() const {
-        VTermPos pos;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-        return {pos.row + 1, pos.col + 1};
-    }
+    Terminal() : VtermScreen(25, 80) {}
+    std::string Row(int row) const { return RowText(row); }
     // Every row and the cursor as the model has them.
     void ExpectShows(const Model& model) const {
         for (int row = 1; row <= 25; ++row)
             EXPECT_EQ(Row(row), model.RowText(row)) << "row " << row;
-        EXPECT_EQ(Cursor(), std::make_pair(model.CursorRow(), model.CursorColumn()));
+        EXPECT_EQ(Cursor(), screen::CursorOf(model));
     }
-
-private:
-    static std::string Utf8(char32_t c) {
-        std::string s;
-        if (c < 0x80) {
-            s += static_cast<char>(c);
-        } else if (c < 0x800) {
-            s += static_cast<char>(0xC0 | c >> 6);
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | c >> 12);
-            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return s;
-    }
-    std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-    VTermScreen* screen_;
 };
 
 // Text written at (column, row), as the console writes it.

@@ -4,6 +4,7 @@
 
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
+#include "platform/model/utf8.h"
 
 namespace term {
 namespace {
@@ -161,34 +162,11 @@ Step DecodeSs3(std::string_view bytes, bool final) {
 }
 
 Step DecodeUtf8(std::string_view bytes, bool final) {
-    uint8_t lead = At(bytes, 0);
-    size_t length;
-    char32_t code_point;
-    uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return Drop(1);
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size()) return final ? Drop(bytes.size()) : NeedMore();
-        uint8_t b = At(bytes, i);
-        uint8_t lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (b < lo || b > hi) return Drop(i);
-        code_point = code_point << 6 | (b & 0x3F);
-    }
-    int code = console::FromUnicode(code_point);
+    const utf8::Front front = utf8::DecodeFront(bytes);
+    if (front.kind == utf8::Front::kInvalid) return Drop(front.length);
+    if (front.kind == utf8::Front::kIncomplete) return final ? Drop(bytes.size()) : NeedMore();
+    const size_t length = front.length;
+    int code = console::FromUnicode(front.code_point);
     if (code <= 0 || code > 0xFF)
         return Key(keys::kWithoutCharacter, length);  // not in the code page
     return Key(Word(0, static_cast<uint8_t>(code)), length);

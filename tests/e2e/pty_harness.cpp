@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstring>
@@ -70,24 +69,6 @@ int DecodeStatus(int status) {
     return kStillRunning;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Terminal replies (cursor reports and the like) go back to the program.
 void WriteBack(const char* bytes, size_t len, void* user) {
     int fd = *static_cast<int*>(user);
@@ -102,24 +83,20 @@ void WriteBack(const char* bytes, size_t len, void* user) {
 
 }  // namespace
 
-PtyProcess::PtyProcess(const Options& options) : rows_(options.rows), columns_(options.columns) {
+PtyProcess::PtyProcess(const Options& options)
+    : screen_(options.rows, options.columns,
+              [this](std::string_view reply) { WriteBack(reply.data(), reply.size(), &master_); }) {
     Argv argv = MakeArgv(options);
     Argv envp(ChildEnvironment(options));
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
     // forkpty: new session, the pty's slave side as controlling terminal and as
     // standard input, output and error.
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) ExecChild(options, argv.get(), envp.get());
     fcntl(master_, F_SETFD, FD_CLOEXEC);
-
-    vt_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, WriteBack, &master_);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
 }
 
 PtyProcess::~PtyProcess() {
@@ -128,7 +105,6 @@ PtyProcess::~PtyProcess() {
         Reap(true);
     }
     if (master_ >= 0) close(master_);
-    if (vt_) vterm_free(vt_);
 }
 
 void PtyProcess::Send(std::string_view bytes) { WriteBack(bytes.data(), bytes.size(), &master_); }
@@ -138,9 +114,7 @@ void PtyProcess::Signal(int signal) {
 }
 
 void PtyProcess::Resize(int rows, int columns) {
-    rows_ = rows;
-    columns_ = columns;
-    vterm_set_size(vt_, rows, columns);
+    screen_.Resize(rows, columns);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -159,7 +133,7 @@ bool PtyProcess::ReadOnce(int timeout_ms) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
         output_.append(buffer, static_cast<size_t>(n));
-        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        screen_.Write(std::string_view(buffer, static_cast<size_t>(n)));
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
@@ -212,7 +186,7 @@ bool PtyProcess::WaitForRow(int row, std::string_view text, std::chrono::millise
 bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
     return WaitUntil(
         [&] {
-            for (int row = 1; row <= rows_; ++row)
+            for (int row = 1; row <= rows(); ++row)
                 if (RowText(row).find(text) != std::string::npos) return true;
             return false;
         },
@@ -236,41 +210,6 @@ int PtyProcess::WaitExit(std::chrono::milliseconds timeout) {
         ReadOnce(0);
     }
     return DecodeStatus(status_);
-}
-
-std::string PtyProcess::RowText(int row) const {
-    std::string text;
-    if (row < 1 || row > rows_) return text;
-    for (int column = 0; column < columns_;) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
-        if (cell.chars[0] == 0) text += ' ';
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
-            AppendUtf8(text, cell.chars[i]);
-        column += cell.width > 0 ? cell.width : 1;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-Position PtyProcess::Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return {pos.row + 1, pos.col + 1};
-}
-
-std::string PtyProcess::ScreenText() const {
-    std::string text;
-    for (int row = 1; row <= rows_; ++row) {
-        char label[16];
-        std::snprintf(label, sizeof label, "%2d|", row);
-        text += label;
-        text += RowText(row);
-        text += '\n';
-    }
-    Position c = Cursor();
-    text += "cursor row " + std::to_string(c.row) + ", column " + std::to_string(c.column) + "\n";
-    return text;
 }
 
 DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds timeout) {

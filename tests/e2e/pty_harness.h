@@ -18,12 +18,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/vterm_screen.h"
 
 namespace e2e {
 
@@ -32,11 +32,7 @@ inline constexpr std::chrono::milliseconds kDefaultWait{10000};
 // WaitExit's answer while the program is still running.
 inline constexpr int kStillRunning = -1000;
 
-struct Position {
-    int row = 0;
-    int column = 0;
-    bool operator==(const Position&) const = default;
-};
+using Position = screen::Position;
 
 struct Options {
     std::string path{};               // the binary
@@ -49,10 +45,10 @@ struct Options {
     int columns = 80;
 };
 
-class PtyProcess {
+class PtyProcess : public screen::Reader {
 public:
     explicit PtyProcess(const Options& options);
-    ~PtyProcess();
+    ~PtyProcess() override;
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
 
@@ -76,10 +72,10 @@ public:
     // code, -N when signal N ended it, kStillRunning on timeout.
     int WaitExit(std::chrono::milliseconds timeout);
 
-    // The screen as it stands.
-    std::string RowText(int row) const;  // UTF-8, trailing blanks cut
-    Position Cursor() const;
-    std::string ScreenText() const;  // every row numbered, for failure messages
+    // The screen as it stands (and Rows, ScreenText).
+    int rows() const override { return screen_.rows(); }
+    std::string RowText(int row) const override { return screen_.RowText(row); }
+    Position Cursor() const override { return screen_.Cursor(); }
 
     // Everything the program wrote, raw, and its length.
     const std::string& Output() const { return output_; }
@@ -100,9 +96,7 @@ private:
     bool drained_ = false;
     int status_ = 0;
     std::string output_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int rows_, columns_;
+    screen::VtermScreen screen_;
 };
 
 // A program started in a new session with no controlling terminal, standard
