@@ -1,6 +1,7 @@
 // Bytes typed as keys at a number prompt: every input gives the number an
 // independent reading of the line expects, runtime error 106, a break, or a
 // used-up script; never a crash or a hang.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/model/key_buffer.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/test_support.h"
@@ -45,30 +47,39 @@ Expected ParseToken(const std::string& token) {
     return {0, static_cast<int32_t>(v)};
 }
 
-// The line editor and number rule, written out plainly. The whole script
-// arrives at the first poll, so a break anywhere is marked before any key is read.
+// The line editor and number rule, written out plainly. The script arrives
+// in batches, each at a poll with the keyboard buffer empty: keys until the
+// buffer is full, and a break joins its batch whatever the room (marked before
+// any key of the batch is read).
 Expected Reference(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) return {255, 0};
-    }
     std::string line;
-    for (size_t i = 0; i < size; ++i) {
-        uint8_t b = data[i];
-        if (b == 8) {
-            if (!line.empty()) line.pop_back();
-        } else if (b == 27) {
-            line.clear();
-        } else if (b == 13) {
-            size_t start = line.find_first_not_of(' ');
-            if (start != std::string::npos) {
-                size_t stop = line.find(' ', start);
-                std::string token =
-                    line.substr(start, stop == std::string::npos ? stop : stop - start);
-                return ParseToken(token.substr(0, 32));
+    for (size_t i = 0; i < size;) {
+        size_t end = i, held = 0;
+        bool marked = false;
+        while (end < size && (held < platform::KeyBuffer::kCapacity || data[end] == 0)) {
+            marked = marked || data[end] == 0;
+            held = std::min(held + 1, platform::KeyBuffer::kCapacity);
+            ++end;
+        }
+        if (marked) return {255, 0};
+        for (; i < end; ++i) {
+            uint8_t b = data[i];
+            if (b == 8) {
+                if (!line.empty()) line.pop_back();
+            } else if (b == 27) {
+                line.clear();
+            } else if (b == 13) {
+                size_t start = line.find_first_not_of(' ');
+                if (start != std::string::npos) {
+                    size_t stop = line.find(' ', start);
+                    std::string token =
+                        line.substr(start, stop == std::string::npos ? stop : stop - start);
+                    return ParseToken(token.substr(0, 32));
+                }
+                line.clear();
+            } else if (b >= 32 && b <= 126 && line.size() < 126) {
+                line.push_back(static_cast<char>(b));
             }
-            line.clear();
-        } else if (b >= 32 && b <= 126 && line.size() < 126) {
-            line.push_back(static_cast<char>(b));
         }
     }
     return {platform::kScriptExhausted, 0};

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             if (step.length == 0 || step.length > bytes.size() - pos) __builtin_trap();
-            if (step.event.is_break && bytes[pos] != 0x03) __builtin_trap();
+            // A break only from Ctrl-C (alone, or with Alt: Esc before it).
+            if (step.event.is_break && bytes[pos + step.length - 1] != 0x03) __builtin_trap();
             pos += step.length;
         }
     }
