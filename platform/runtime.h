@@ -14,7 +14,6 @@ namespace runtime {
 // end to standard output, then halts with that code. The address is the
 // offset of the failing call within the program.
 [[noreturn]] void runtime_error(int code);
-[[noreturn]] void runtime_error_at(int code, const void* address);
 
 // Thrown by halt; caught by the program runner only.
 struct Halt {

@@ -161,7 +161,7 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
 
     e2e::Options options;
     options.path = e2e::BinaryPath("stackdemo");
-    options.cwd = DOSPROGS_BIN_DIR;  // the driver and font files are there
+    options.cwd = e2e::BinaryDirectory();  // the driver and font files are there
     // Under the sanitizers, the leak checker's thread tracer crashes at exit
     // among the renderer's library threads; leaks are checked in-process.
     options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",

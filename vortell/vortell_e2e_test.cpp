@@ -15,8 +15,10 @@ using namespace std::chrono_literals;
 using vortell_screens::kSeparator;
 
 struct VortellRun : ::testing::Test {
-    e2e::PtyProcess p{
-        {.path = VORTELL_BIN, .args = {}, .cwd = {}, .env = {"SDL_AUDIODRIVER=dummy"}}};
+    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
+                       .args = {},
+                       .cwd = {},
+                       .env = {"SDL_AUDIODRIVER=dummy"}}};
 
     void SetUp() override {
         ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
@@ -65,7 +67,7 @@ TEST_F(VortellRun, InterruptKeyDuringEntry) {
 // Without a sound device a refused key rings the terminal's bell; what the
 // sound library says about the missing device stays off the screen.
 TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
-    e2e::PtyProcess p{{.path = VORTELL_BIN,
+    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
                        .args = {},
                        .cwd = {},
                        .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
@@ -83,7 +85,7 @@ TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
 // Alt combinations that begin with the Esc byte, and characters that code
 // page 437 lacks: each one refused key (one bell here), and the entry goes on.
 TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
-    e2e::PtyProcess p{{.path = VORTELL_BIN,
+    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
                        .args = {},
                        .cwd = {},
                        .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
@@ -111,7 +113,7 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
 // A 10 KB paste at the prompt: the keyboard buffer keeps 15 keystrokes and
 // drops the rest with a beep, so an Esc after it counts at once.
 TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
-    e2e::PtyProcess p{{.path = VORTELL_BIN,
+    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
                        .args = {},
                        .cwd = {},
                        .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};

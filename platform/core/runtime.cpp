@@ -104,8 +104,6 @@ __attribute__((noinline)) void runtime_error(int code) {
     platform::core::Fail(code, __builtin_return_address(0));
 }
 
-void runtime_error_at(int code, const void* address) { platform::core::Fail(code, address); }
-
 }  // namespace runtime
 
 namespace platform {

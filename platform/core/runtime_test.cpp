@@ -70,10 +70,6 @@ TEST(Runtime, ErrorAddressIsTheCallSite) {
     std::string c = report([] { console::read_whole_number(); });
     EXPECT_EQ(a, b);
     EXPECT_NE(a.substr(0, 30), c.substr(0, 30));
-    const void* here = nullptr;
-    ScriptedBackend backend;
-    RunScripted(backend, [&] { runtime::runtime_error_at(150, here); });
-    EXPECT_EQ(backend.standard_output(), "Runtime error 150 at 0000:0000.\r\n");
 }
 
 TEST(Runtime, EachRunHasAFreshConsole) {

@@ -199,7 +199,7 @@ void Sync(State& s) {
     if (!s.active || s.display == nullptr) return;
     bool visible = s.pointer_counter >= 0;
     if (!s.dirty && visible == s.presented_visible) return;
-    s.display->Present(s.frame.data(), s.palette, visible, s.pointer);
+    s.display->Present(s.frame.data(), s.palette, visible);
     s.dirty = false;
     s.presented_visible = visible;
 }

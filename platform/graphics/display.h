@@ -33,11 +33,9 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
     // Show this frame (one palette index per pixel, row by row), with the pointer
-    // drawn over it when `pointer_visible`: at `pointer`, or where the pointer
-    // is now for a display that follows it by itself (the SDL window). The
-    // display may show it at its own pace; the last frame given is what it shows.
-    virtual void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible,
-                         PointerReading pointer) = 0;
+    // drawn over it where it is now when `pointer_visible`. The display may show
+    // it at its own pace; the last frame given is what it shows.
+    virtual void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) = 0;
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
 };

@@ -18,7 +18,6 @@ public:
 
     int32_t FreeBytes() const { return free_total_; }
     int32_t LargestFree() const;
-    int32_t size() const { return size_; }
 
 private:
     static uint64_t Round(uint32_t size) { return (uint64_t{size} + 7) & ~uint64_t{7}; }

@@ -25,8 +25,7 @@ bool ScriptedDisplay::Open() {
 
 void ScriptedDisplay::Close() { open_ = false; }
 
-void ScriptedDisplay::Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible,
-                              PointerReading) {
+void ScriptedDisplay::Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) {
     last_frame_.assign(pixels, pixels + kGraphicsWidth * kGraphicsHeight);
     last_palette_ = palette;
     pointer_visible_ = pointer_visible;

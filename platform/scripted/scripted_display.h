@@ -46,8 +46,7 @@ public:
 
     bool Open() override;
     void Close() override;
-    void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible,
-                 PointerReading pointer) override;
+    void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) override;
     PointerReading ReadPointer() override;
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
 

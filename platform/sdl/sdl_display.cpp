@@ -136,8 +136,8 @@ public:
 
     bool Open() override;
     void Close() override;
-    void Present(const uint8_t* pixels, const platform::Palette& palette, bool pointer_visible,
-                 platform::PointerReading pointer) override;
+    void Present(const uint8_t* pixels, const platform::Palette& palette,
+                 bool pointer_visible) override;
     platform::PointerReading ReadPointer() override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     int64_t frames_shown() const override { return frames_; }
@@ -230,7 +230,7 @@ void SdlDisplay::Close() {
 }
 
 void SdlDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
-                         bool pointer_visible, platform::PointerReading) {
+                         bool pointer_visible) {
     std::memcpy(frame_.data(), pixels, frame_.size());
     palette_ = palette;
     pointer_visible_ = pointer_visible;

@@ -172,7 +172,7 @@ TEST_F(SdlDisplayTest, PointerIsInScreenPixelsAtAnyWindowSize) {
 TEST_F(SdlDisplayTest, PresentAndIdleReadsWork) {
     std::vector<uint8_t> frame(640 * 480, 9);
     platform::Palette palette{};
-    display_->Present(frame.data(), palette, true, {});
+    display_->Present(frame.data(), palette, true);
     for (int i = 0; i < 3; ++i) display_->ReadPointer();  // idle: waits briefly, no hang
     SUCCEED();
 }

@@ -266,8 +266,10 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
     return run;
 }
 
+std::string BinaryDirectory() { return E2E_BIN_DIR; }
+
 std::string BinaryPath(std::string_view name) {
-    return std::string(E2E_BIN_DIR) + "/" + std::string(name);
+    return BinaryDirectory() + "/" + std::string(name);
 }
 
 }  // namespace e2e

@@ -108,7 +108,9 @@ struct DetachedRun {
 };
 DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds timeout);
 
-// The path of a binary built into the build's bin directory.
+// The build's bin directory (the programs, and the graphics run-time files
+// beside them), and the path of a binary built into it.
+std::string BinaryDirectory();
 std::string BinaryPath(std::string_view name);
 
 }  // namespace e2e
