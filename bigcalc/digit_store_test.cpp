@@ -262,7 +262,7 @@ TEST(DigitStore, PowerFitsRefusesWhatTheStoreCannotReach) {
         {0, kMax, true},      {1, kMax, true},       {2, 49813, true},      {2, 49814, false},
         {10, 14995, true},    {10, 14996, false},    {1000000, 2499, true}, {1000000, 2500, false},
         {999999, 2500, true}, {999999, 2501, false}, {2, kMax, false},      {1000000, kMax, false},
-        {3, 31429, true},     {3, 31430, false},
+        {3, 31429, true},     {3, 31430, false},     {9, 15715, true},      {9, 15716, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.base) + "^" + std::to_string(c.exponent));

@@ -30,6 +30,7 @@ TEST(ReadWholeNumber, Syntax) {
         {"plus", "+7\r", 0, 7},
         {"hex", "$1F\r", 0, 31},
         {"hex lower case, all 32 bits", "$ffffffff\r", 0, -1},
+        {"hex with leading zeros past eight digits", "$000000001F\r", 0, 31},
         {"negative hex", "-$10\r", 0, -16},
         {"leading zeros", "0000000000000000000000000000012\r", 0, 12},
         {"largest", "2147483647\r", 0, 2147483647},
