@@ -190,7 +190,7 @@ void write_line(std::string_view text) {
 }
 
 int32_t read_whole_number() {
-    const void* caller = __builtin_return_address(0);
+    const void* caller = PLATFORM_CALLER_ADDRESS();
     Context& c = Ctx();
     for (;;) {
         std::string line = ReadLine(c);

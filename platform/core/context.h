@@ -16,6 +16,14 @@
 #include "platform/model/heap_arena.h"
 #include "platform/model/key_buffer.h"
 
+// Where a runtime error is reported: the return address of the function that
+// uses it. WebAssembly has no code addresses to read; there it is 0000:0000.
+#ifdef __EMSCRIPTEN__
+#define PLATFORM_CALLER_ADDRESS() static_cast<const void*>(nullptr)
+#else
+#define PLATFORM_CALLER_ADDRESS() __builtin_return_address(0)
+#endif
+
 namespace platform::core {
 
 struct OpenFile {

@@ -144,7 +144,7 @@ void set_attributes(std::string_view, uint8_t) {
 }
 
 void create(TextFile& file, std::string_view name) {
-    const void* caller = __builtin_return_address(0);
+    const void* caller = PLATFORM_CALLER_ADDRESS();
     Context& c = Ctx();
     if (OpenFile* open = Find(c, file)) Discard(c, open);
     file.fd = -1;
@@ -186,14 +186,12 @@ void create(TextFile& file, std::string_view name) {
     platform::core::Fail(5, caller);
 }
 
-void write(TextFile& file, std::string_view text) {
-    Append(file, text, __builtin_return_address(0));
-}
+void write(TextFile& file, std::string_view text) { Append(file, text, PLATFORM_CALLER_ADDRESS()); }
 
-void line_end(TextFile& file) { Append(file, "\r\n", __builtin_return_address(0)); }
+void line_end(TextFile& file) { Append(file, "\r\n", PLATFORM_CALLER_ADDRESS()); }
 
 void close(TextFile& file) {
-    const void* caller = __builtin_return_address(0);
+    const void* caller = PLATFORM_CALLER_ADDRESS();
     Context& c = Ctx();
     OpenFile* open = Find(c, file);
     if (open == nullptr) platform::core::Fail(103, caller);

@@ -13,14 +13,14 @@ int32_t maxavail() { return platform::core::Ctx().arena.LargestFree(); }
 
 void* getmem(uint32_t size) {
     void* block = platform::core::Ctx().arena.Allocate(size);
-    if (block == nullptr && size != 0) platform::core::Fail(203, __builtin_return_address(0));
+    if (block == nullptr && size != 0) platform::core::Fail(203, PLATFORM_CALLER_ADDRESS());
     return block;
 }
 
 void freemem(void* block, uint32_t size) {
     if (block == nullptr && size == 0) return;
     if (!platform::core::Ctx().arena.Free(block, size)) {
-        platform::core::Fail(204, __builtin_return_address(0));
+        platform::core::Fail(204, PLATFORM_CALLER_ADDRESS());
     }
 }
 

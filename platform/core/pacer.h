@@ -54,9 +54,15 @@ public:
     void Close() { closed_ = true; }
 
 private:
+    // The coarse clock is enough and the cheapest; Emscripten has only the plain one.
+#ifdef __EMSCRIPTEN__
+    static constexpr clockid_t kClock = CLOCK_MONOTONIC;
+#else
+    static constexpr clockid_t kClock = CLOCK_MONOTONIC_COARSE;
+#endif
     static int64_t CoarseNowNs() {
         timespec ts;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        clock_gettime(kClock, &ts);
         return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     }
     void PresentIfDue() {

@@ -1,7 +1,6 @@
 #include "platform/core/real_format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +45,7 @@ constexpr uint64_t kHigh12 = 1000000000000ULL;  // 10^12
 // The first 12 significant digits of a (> 0, finite), cut off, as an integer
 // in [10^11, 10^12), and the decimal exponent: a = 0.d1d2... * 10^exponent.
 void LeadingDigits(double a, uint64_t& digits, int& exponent) {
-    uint64_t bits = std::bit_cast<uint64_t>(a);
+    uint64_t bits = __builtin_bit_cast(uint64_t, a);
     int biased = static_cast<int>(bits >> 52 & 0x7FF);
     uint64_t m = bits & ((uint64_t{1} << 52) - 1);
     int e;
@@ -99,7 +98,7 @@ void LeadingDigits(double a, uint64_t& digits, int& exponent) {
 // below 10^12 (so at most 11 digits reach the last decimal shown).
 inline bool FastScaled(double a, int d, uint64_t& x) {
     if (d > 17) return false;
-    uint64_t bits = std::bit_cast<uint64_t>(a);
+    uint64_t bits = __builtin_bit_cast(uint64_t, a);
     int biased = static_cast<int>(bits >> 52);
     if (biased == 0 || biased >= 1075) return false;  // subnormal, or a >= 2^52
     int shift = 1075 - biased;

@@ -101,7 +101,7 @@ namespace runtime {
 void halt(int code) { throw Halt{code}; }
 
 __attribute__((noinline)) void runtime_error(int code) {
-    platform::core::Fail(code, __builtin_return_address(0));
+    platform::core::Fail(code, PLATFORM_CALLER_ADDRESS());
 }
 
 }  // namespace runtime

@@ -11,30 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/pointer.h"
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
 #include "platform/model/utf8.h"
 
 namespace graphics {
-
-const char* const kPointerShape[kPointerRows] = {
-    "#..........",  //
-    "##.........",  //
-    "#+#........",  //
-    "#++#.......",  //
-    "#+++#......",  //
-    "#++++#.....",  //
-    "#+++++#....",  //
-    "#++++++#...",  //
-    "#+++++++#..",  //
-    "#++++++++#.",  //
-    "#+++++#####",  //
-    "#++#++#....",  //
-    "#+#.#++#...",  //
-    "##..#++#...",  //
-    "#....#++#..",  //
-    ".....####..",  //
-};
 
 int WindowScale(int usable_width, int usable_height) {
     constexpr int kTitleBar = 64;
@@ -392,16 +374,7 @@ void SdlDisplay::Render() {
         for (int x = 0; x < kWidth; ++x) out[x] = lut[in[x] & 0x0F];
     }
     if (pointer_visible_ && SDL_GetMouseFocus() == window_) {
-        for (int dy = 0; dy < kPointerRows; ++dy) {
-            int y = y_ + dy;
-            if (y < 0 || y >= kHeight) continue;
-            for (int dx = 0; kPointerShape[dy][dx] != '\0'; ++dx) {
-                int x = x_ + dx;
-                char c = kPointerShape[dy][dx];
-                if (x < 0 || x >= kWidth || c == '.') continue;
-                row(y)[x] = c == '#' ? 0xFF000000u : 0xFFFFFFFFu;
-            }
-        }
+        DrawPointer(pixels, pitch, x_, y_, 0xFF000000u, 0xFFFFFFFFu);
     }
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -30,8 +30,4 @@ SdlDisplayHandle MakeSdlDisplayWithStats();
 // 640x480 that fits (at least 1), leaving room for a title bar.
 int WindowScale(int usable_width, int usable_height);
 
-// The pointer arrow as text art: '#' outline, '+' fill, '.' clear.
-extern const char* const kPointerShape[];
-inline constexpr int kPointerRows = 16;
-
 }  // namespace graphics
