@@ -3,7 +3,8 @@
 // there is no sound device), the system clock; for a graphics program also
 // the SDL window as graphics display. Each says so in one line and returns
 // non-zero when there is no terminal or it is smaller than 80x25, and
-// restores the terminal on every way out.
+// restores the terminal on every way out. Built for the web page, the same
+// calls run the program in the page (page_program.cpp).
 #pragma once
 
 #include <functional>

@@ -1,0 +1,107 @@
+#include "platform/web/canvas_display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/graphics/pointer.h"
+#include "platform/web/page.h"
+
+namespace web {
+namespace {
+
+constexpr double kFrameIntervalMs = 16;  // about 60 frames a second at most
+constexpr int kIdleWaitMs = 10;          // a pointer read with nothing new
+
+}  // namespace
+
+bool CanvasDisplay::Open() {
+    if (!open_) open_ = web_graphics_open();
+    held_ = pressed_ = 0;
+    shown_.clear();
+    need_render_ = true;
+    return open_;
+}
+
+void CanvasDisplay::Close() {
+    if (open_) web_graphics_close();
+    open_ = false;
+}
+
+void CanvasDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
+                            bool pointer_visible) {
+    std::memcpy(frame_.data(), pixels, frame_.size());
+    palette_ = palette;
+    pointer_visible_ = pointer_visible;
+    need_render_ = true;
+    MaybeRender();
+}
+
+platform::PointerReading CanvasDisplay::ReadPointer() {
+    if (!Update()) {
+        WaitForEvents(kIdleWaitMs);
+        Update();
+    }
+    MaybeRender();
+    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | pressed_)};
+    pressed_ = 0;
+    return r;
+}
+
+void CanvasDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (wait.count() > 0) {
+        WaitForEvents(static_cast<int>(wait.count()));
+    } else {
+        page_.TurnIfDue();
+    }
+    Update();
+    MaybeRender();
+    page_.Deliver(keys);
+}
+
+bool CanvasDisplay::Update() {
+    int16_t x = 0, y = 0;
+    uint8_t held = 0, pressed = 0;
+    bool inside = false;
+    if (!web_read_pointer(&x, &y, &held, &pressed, &inside)) return false;
+    if (pointer_visible_ && (x != x_ || y != y_ || inside != inside_)) need_render_ = true;
+    x_ = x;
+    y_ = y;
+    held_ = held;
+    pressed_ |= pressed;
+    inside_ = inside;
+    return true;
+}
+
+// Waits for input, but no longer than until a frame falls due.
+void CanvasDisplay::WaitForEvents(int wait_ms) {
+    if (need_render_) {
+        double due = last_render_ms_ + kFrameIntervalMs - web_now_ms();
+        wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
+    }
+    if (wait_ms > 0) {
+        page_.Wait(wait_ms);
+    } else {
+        page_.TurnIfDue();
+    }
+}
+
+void CanvasDisplay::MaybeRender() {
+    if (!need_render_ || web_now_ms() - last_render_ms_ < kFrameIntervalMs) return;
+    need_render_ = false;
+    last_render_ms_ = web_now_ms();
+    uint32_t lut[16];
+    for (size_t i = 0; i < 16; ++i) {
+        const platform::Rgb& c = palette_[i];
+        lut[i] = 0xFF000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;  // R, G, B, A bytes
+    }
+    for (size_t i = 0; i < kPixels; ++i) rgba_[i] = lut[frame_[i] & 0x0F];
+    if (pointer_visible_ && inside_) {
+        graphics::DrawPointer(rgba_.data(), platform::kGraphicsWidth * 4, x_, y_, 0xFF000000u,
+                              0xFFFFFFFFu);
+    }
+    if (rgba_ == shown_) return;
+    shown_ = rgba_;
+    web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()));
+}
+
+}  // namespace web

@@ -1,0 +1,49 @@
+// The page's canvas as graphics display: frames in the palette's colours with
+// the driver's pointer drawn over them, shown at most once a frame and only
+// when they differ from the last one shown; the pointer as the page reads it
+// over the canvas; keys from the page's keyboard (the terminal widget's).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/display.h"
+#include "platform/web/page_io.h"
+
+namespace web {
+
+class CanvasDisplay : public platform::Display {
+public:
+    explicit CanvasDisplay(Page& page) : page_(page) {}
+    ~CanvasDisplay() override { Close(); }
+
+    bool Open() override;
+    void Close() override;
+    void Present(const uint8_t* pixels, const platform::Palette& palette,
+                 bool pointer_visible) override;
+    platform::PointerReading ReadPointer() override;
+    void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+
+private:
+    bool Update();  // reads the pointer; true when it changed
+    void WaitForEvents(int wait_ms);
+    void MaybeRender();
+
+    static constexpr size_t kPixels = platform::kGraphicsWidth * platform::kGraphicsHeight;
+
+    Page& page_;
+    bool open_ = false;
+    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);
+    std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kPixels);  // the next frame as shown
+    std::vector<uint32_t> shown_;
+    platform::Palette palette_{};
+    bool pointer_visible_ = false;
+    bool need_render_ = false;
+    double last_render_ms_ = -1000;
+    int16_t x_ = 0, y_ = 0;
+    uint8_t held_ = 0, pressed_ = 0;
+    bool inside_ = false;  // the pointer is over the canvas
+};
+
+}  // namespace web

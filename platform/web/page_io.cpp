@@ -1,0 +1,79 @@
+#include "platform/web/page_io.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/web/page.h"
+
+namespace web {
+
+void Page::TurnIfDue() {
+    if (web_now_ms() - last_turn_ms_ < kTurnIntervalMs) return;
+    web_yield();
+    last_turn_ms_ = web_now_ms();
+    turned_ = true;
+}
+
+void Page::Wait(int milliseconds) {
+    web_wait(milliseconds);
+    last_turn_ms_ = web_now_ms();
+    turned_ = true;
+}
+
+void Page::Deliver(platform::KeyBuffer& keys) {
+    if (!turned_) return;
+    turned_ = false;
+    char buffer[64];
+    for (int n; (n = web_take_input(buffer, sizeof buffer)) != 0;) {
+        if (n > static_cast<int>(sizeof buffer)) continue;
+        // What the key leaves held (a lone Esc) is decided at once.
+        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), 0, events_);
+        decoder_.Advance(term::kEscTimeoutMs, events_);
+    }
+    for (const term::KeyEvent& e : events_) {
+        if (e.is_break) {
+            keys.PushBreak();
+        } else {
+            keys.Push(e.word);
+        }
+    }
+    events_.clear();
+}
+
+void PageConsole::Present(const console::Model& screen) {
+    std::string bytes = encoder_.Next(screen);
+    if (!bytes.empty()) web_write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void PageConsole::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (wait.count() > 0) {
+        page_.Wait(static_cast<int>(wait.count()));
+    } else {
+        page_.TurnIfDue();
+    }
+    page_.Deliver(keys);
+}
+
+void PageConsole::WriteStandardOutput(std::string_view text) {
+    // The widget takes "\n" as a line feed only: a line end without its
+    // carriage return gets one, as a terminal's output processing would add.
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    web_write(out.data(), static_cast<int>(out.size()));
+}
+
+PageSpeaker::~PageSpeaker() { web_tone(0); }
+
+void PageSpeaker::Tone(int hertz) { web_tone(hertz); }
+
+void PageClock::Delay(int milliseconds) {
+    if (milliseconds > 0) emscripten_sleep(static_cast<unsigned>(milliseconds));
+}
+
+daytime::TimeOfDay PageClock::Now() { return daytime::FromSystemClock(); }
+
+}  // namespace web

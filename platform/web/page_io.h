@@ -1,0 +1,70 @@
+// The web backend: the page's terminal widget as console and keyboard, its
+// audio as speaker, its clock; the canvas is canvas_display.h. Built with
+// Emscripten; the page's side is web/page.js, reached through page.h.
+//
+// The program runs on the page's only thread, so it gives the page its turns:
+// in busy loops (polls without waiting) once a few milliseconds have passed
+// since the last turn, and whenever it waits, until input arrives. Input can
+// only arrive in those turns.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/term/frame_encoder.h"
+#include "platform/term/key_decoder.h"
+
+namespace web {
+
+// How long a busy loop runs between two turns of the page.
+inline constexpr double kTurnIntervalMs = 4.0;
+
+// The page's turns and the keys typed on it, shared by the console and the canvas.
+class Page {
+public:
+    // A turn when the last one is long enough ago.
+    void TurnIfDue();
+    // A turn that lasts until input arrives or `milliseconds` have passed.
+    void Wait(int milliseconds);
+    // Moves the keys that arrived during the turns into `keys`.
+    void Deliver(platform::KeyBuffer& keys);
+
+private:
+    double last_turn_ms_ = 0;
+    bool turned_ = false;  // a turn since the last delivery
+    term::KeyDecoder decoder_;
+    std::vector<term::KeyEvent> events_;
+};
+
+// The terminal widget: frames as the terminal backend encodes them, keys as it
+// decodes them (each key arrives whole, so a lone Esc is the Esc key at once).
+class PageConsole : public platform::ConsoleIo {
+public:
+    explicit PageConsole(Page& page) : page_(page) {}
+
+    void Present(const console::Model& screen) override;
+    void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+    void WriteStandardOutput(std::string_view text) override;
+
+private:
+    Page& page_;
+    term::FrameEncoder encoder_;
+};
+
+// The page's audio: a square wave while a tone is on.
+class PageSpeaker : public platform::ToneOutput {
+public:
+    ~PageSpeaker() override;
+    void Tone(int hertz) override;
+};
+
+// Delays are turns of the page; the time of day is local time.
+class PageClock : public platform::Clock {
+public:
+    void Delay(int milliseconds) override;
+    daytime::TimeOfDay Now() override;
+};
+
+}  // namespace web

@@ -1,0 +1,50 @@
+// The module's imports (declared in page.h): each hands over to the page object
+// the module was created with (Module.page, see web/page.js).
+mergeInto(LibraryManager.library, {
+  web_write: function (bytes, length) {
+    Module.page.write(HEAPU8.slice(bytes, bytes + length));
+  },
+  web_take_input: function (buffer, capacity) {
+    const key = Module.page.takeInput();
+    if (key === null) return 0;
+    if (key.length <= capacity) HEAPU8.set(key, buffer);
+    return key.length;
+  },
+  web_yield: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.yieldTurn(wakeUp);
+    });
+  },
+  web_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.wait(milliseconds, wakeUp);
+    });
+  },
+  web_now_ms: function () {
+    return performance.now();
+  },
+  web_tone: function (hertz) {
+    Module.page.tone(hertz);
+  },
+  web_graphics_open: function () {
+    return Module.page.openGraphics() ? 1 : 0;
+  },
+  web_graphics_close: function () {
+    Module.page.closeGraphics();
+  },
+  web_graphics_show: function (rgba) {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  },
+  web_read_pointer: function (x, y, held, pressed, inside) {
+    const p = Module.page.readPointer();
+    HEAP16[x >> 1] = p.x;
+    HEAP16[y >> 1] = p.y;
+    HEAPU8[held] = p.held;
+    HEAPU8[pressed] = p.pressed;
+    HEAPU8[inside] = p.inside ? 1 : 0;
+    return p.changed ? 1 : 0;
+  },
+  web_program_ended: function (code) {
+    Module.page.programEnded(code);
+  },
+});

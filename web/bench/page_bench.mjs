@@ -1,0 +1,192 @@
+// The page against the native build, in one run: node bench/page_bench.mjs
+// (after ./test, or tools/build-web and the native build with its benchmarks).
+//   - talumo 2^49813 from the last Enter to the listing, against the native
+//     program in a pseudo-terminal (bigcalc_run_bench, the same measure);
+//   - CPU of all the browser's processes at rest at a prompt and in stackdemo
+//     with the pointer still;
+//   - a key from the page to the program at a prompt, and into a calculation
+//     until it ends; the pointer's move until the status bar shows a new title.
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { NATIVE_BIN, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
+
+const RUNS = Number(process.env.RUNS ?? 7);
+const ONLY = process.env.ONLY;  // talumo, rest, keys or stackdemo: that part alone
+const part = (name) => !ONLY || ONLY === name;
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+// CPU seconds used so far by the process `root` and all its descendants.
+function treeCpuSeconds(root) {
+  const parent = new Map();
+  const cpu = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(fields[1]));
+      cpu.set(Number(pid), (Number(fields[11]) + Number(fields[12])) / 100);  // utime + stime in ticks
+    } catch {
+      // ended meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, seconds] of cpu) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        total += seconds;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+async function cpuShare(session, seconds) {
+  const pid = session.browser.process().pid;
+  const start = treeCpuSeconds(pid);
+  await sleep(seconds * 1000);
+  return (treeCpuSeconds(pid) - start) / seconds;
+}
+
+function nativeTalumoMs() {
+  const out = execFileSync(join(NATIVE_BIN, 'bigcalc_run_bench'), [
+    '--benchmark_filter=talumo_2_49813', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  return JSON.parse(out).benchmarks[0].run_median_ms;
+}
+
+async function talumoMs(session) {
+  const digits = (2n ** 49813n).toString();
+  const lastRow = digits.slice(Math.floor((digits.length - 1) / 80) * 80);
+  const page = await openProgram(session, 'talumo');
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
+  await page.keyboard.type('49813');
+  // The listing shows once the widget has drawn its last row.
+  await page.evaluate((lastRow) => {
+    const { term } = window.dosprogs;
+    window.listingShown = null;
+    const watch = term.onRender(() => {
+      const b = term.buffer.active;
+      if (b.getLine(24).translateToString(true).trimEnd() === lastRow && b.getLine(3).translateToString(true).includes('TALUMO.TXT')) {
+        window.listingShown = performance.now();
+        watch.dispose();
+      }
+    });
+    window.dosprogs.trace = [];
+  }, lastRow);
+  await page.keyboard.press('Enter');
+  const shown = await until(() => page.evaluate(() => window.listingShown), 'the listing', 60000);
+  const entered = await page.evaluate(() => window.dosprogs.trace.find((e) => e.what === 'key queued').at);
+  await page.close();
+  return shown - entered;
+}
+
+async function keyLatencies(session) {
+  const page = await openProgram(session, 'vortell');
+  await waitForRow(page, 10, 'Podaj haslo:');
+  await sleep(300);
+  await page.evaluate(() => { window.dosprogs.trace = []; });
+  for (const key of 'abcdefghijklmnop') {
+    await page.keyboard.press(key);
+    await sleep(50);
+  }
+  const trace = await page.evaluate(() => window.dosprogs.trace);
+  const queued = trace.filter((e) => e.what === 'key queued').map((e) => e.at);
+  const taken = trace.filter((e) => e.what === 'key taken').map((e) => e.at);
+  await page.close();
+  return taken.map((t, i) => t - queued[i]);
+}
+
+async function interruptLatency(session) {
+  const page = await openProgram(session, 'talumo');
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
+  await page.keyboard.type('100000000');
+  await page.keyboard.press('Enter');
+  await until(async () => (await row(page, 2)).includes('%'), 'progress');
+  await sleep(500);
+  await page.evaluate(() => { window.dosprogs.trace = []; });
+  await page.keyboard.press('x');
+  await until(() => page.evaluate(() => window.dosprogs.run.state === 'ended'), 'the end');
+  const trace = await page.evaluate(() => window.dosprogs.trace);
+  await page.close();
+  const at = (what) => trace.find((e) => e.what === what).at;
+  return { taken: at('key taken') - at('key queued'), ended: at('run ended') - at('key queued') };
+}
+
+async function stackdemo(session) {
+  const page = await openProgram(session, 'stackdemo');
+  const box = await until(async () => {
+    const canvas = await page.$('#graphics:not([hidden])');
+    return canvas && canvas.boundingBox();
+  }, 'the canvas');
+  const scale = box.width / 640;
+  const move = (x, y) => page.mouse.move(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
+  await move(600, 30);
+  // The scene is built once the status bar shows its own title.
+  await until(() => page.evaluate(() => {
+    const rgba = document.getElementById('graphics').getContext('2d').getImageData(0, 0, 560, 38).data;
+    let white = 0;
+    for (let i = 0; i < rgba.length; i += 4) white += rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255;
+    return white > 20;
+  }), 'the scene', 60000);
+  await sleep(500);
+  const still = await cpuShare(session, 5);
+  const latencies = [];
+  for (let i = 0; i < 12; ++i) {
+    await page.evaluate(() => { window.dosprogs.trace = []; });
+    await move(60 + i * 45, 100 + (i % 5) * 70);
+    await sleep(150);
+    const trace = await page.evaluate(() => window.dosprogs.trace);
+    const moved = trace.findLast((e) => e.what === 'pointer moved');
+    const frames = trace.filter((e) => e.what === 'frame shown');
+    const before = frames.filter((e) => e.at <= moved.at).at(-1)?.detail;
+    const retitled = frames.find((e) => e.at > moved.at && e.detail !== frames[0].detail && e.detail !== before);
+    if (retitled) latencies.push(retitled.at - moved.at);
+  }
+  await page.close();
+  return { still, latencies };
+}
+
+const session = await startBrowser();
+try {
+  if (part('talumo')) {
+  const native = nativeTalumoMs();
+  const web = [];
+  for (let i = 0; i < RUNS; ++i) web.push(await talumoMs(session));
+  console.log(`talumo 2^49813, last Enter to the listing: page ${ms(median(web))} (min ${ms(Math.min(...web))}, max ${ms(Math.max(...web))}), native ${ms(native)}: ${(median(web) / native).toFixed(2)}x (goal: at most 1.3x)`);
+  }
+  if (part('rest')) {
+
+  const atPrompt = await openProgram(session, 'vortell');
+  await waitForRow(atPrompt, 10, 'Podaj haslo:');
+  await sleep(1000);
+  const rest = await cpuShare(session, 5);
+  await atPrompt.close();
+  console.log(`at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 2%)`);
+  }
+  if (part('keys')) {
+
+  const keys = await keyLatencies(session);
+  console.log(`a key at a prompt, page to program: median ${ms(median(keys))}, max ${ms(Math.max(...keys))} (goal: within 16 ms)`);
+  const interrupt = await interruptLatency(session);
+  console.log(`a key into talumo 1^100000000: taken after ${ms(interrupt.taken)}, the run ended after ${ms(interrupt.ended)} (goal: within 50 ms)`);
+  }
+  if (part('stackdemo')) {
+
+  const sd = await stackdemo(session);
+  console.log(`stackdemo, pointer still: ${(sd.still * 100).toFixed(2)}% of a core (goal: under 5%)`);
+  console.log(`stackdemo, pointer move to a new title shown: median ${ms(median(sd.latencies))}, max ${ms(Math.max(...sd.latencies))} over ${sd.latencies.length} moves (goal: within 16 ms)`);
+  }
+} finally {
+  await session.close();
+}

@@ -1,0 +1,63 @@
+#include <algorithm>
+
+#include "gmp.h"
+
+// Products in 32-bit halves: WebAssembly multiplies 64 by 64 bits into 64 only.
+mp_limb_t mpn_mul_1(mp_limb_t* rp, const mp_limb_t* up, mp_size_t n, mp_limb_t v) {
+    constexpr uint64_t kLow = 0xFFFFFFFFu;
+    const uint64_t v0 = v & kLow, v1 = v >> 32;
+    if (v1 == 0) {
+        // A factor below 2^32 (every factor of the calculators): one product
+        // of 32-bit words a half limb, which holds the carry too.
+        uint64_t carry = 0;
+        for (mp_size_t i = 0; i < n; ++i) {
+            const uint64_t low = (up[i] & kLow) * v0 + carry;
+            const uint64_t high = (up[i] >> 32) * v0 + (low >> 32);
+            rp[i] = (low & kLow) | high << 32;
+            carry = high >> 32;
+        }
+        return carry;
+    }
+    uint64_t carry = 0;
+    for (mp_size_t i = 0; i < n; ++i) {
+        const uint64_t a0 = up[i] & kLow, a1 = up[i] >> 32;
+        const uint64_t p00 = a0 * v0, p01 = a0 * v1, p10 = a1 * v0, p11 = a1 * v1;
+        const uint64_t mid = (p00 >> 32) + (p01 & kLow) + (p10 & kLow);
+        uint64_t low = (p00 & kLow) | mid << 32;
+        uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+        low += carry;
+        high += low < carry;
+        rp[i] = low;
+        carry = high;
+    }
+    return carry;
+}
+
+int mpn_cmp(const mp_limb_t* ap, const mp_limb_t* bp, mp_size_t n) {
+    for (mp_size_t i = n; i-- > 0;) {
+        if (ap[i] != bp[i]) return ap[i] > bp[i] ? 1 : -1;
+    }
+    return 0;
+}
+
+// Divides by 10^9 in 32-bit halves, a group of nine digits at a time.
+size_t mpn_get_str(unsigned char* str, int, mp_limb_t* up, mp_size_t n) {
+    constexpr uint64_t kGroup = 1'000'000'000;
+    size_t length = 0;
+    while (n > 0) {
+        uint64_t rest = 0;
+        for (mp_size_t i = n; i-- > 0;) {
+            const uint64_t high = rest << 32 | up[i] >> 32;
+            const uint64_t low = (high % kGroup) << 32 | (up[i] & 0xFFFFFFFFu);
+            up[i] = (high / kGroup) << 32 | low / kGroup;
+            rest = low % kGroup;
+        }
+        while (n > 0 && up[n - 1] == 0) --n;
+        for (int d = 0; d < 9 && (n > 0 || rest != 0); ++d) {
+            str[length++] = static_cast<unsigned char>(rest % 10);
+            rest /= 10;
+        }
+    }
+    std::reverse(str, str + length);
+    return length;
+}

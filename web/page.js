@@ -1,0 +1,401 @@
+// The page around the programs: the terminal widget, the canvas, the speaker,
+// the file store, and the turns a running program gives the page. Each run is
+// a fresh module (createProgram, from NAME.js) given `page` below; its imports
+// (platform/web/page_library.js) call into it.
+import { Terminal } from './xterm.mjs';
+
+const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
+// Files the programs write that the page keeps between visits and offers as downloads.
+const KEPT_FILES = ['TALUMO.TXT', 'KEVRID.TXT'];
+// The graphics platform's run-time files, made by the build beside this page.
+const GRAPHICS_FILES = ['EGAVGA.BGI', 'LITT.CHR'];
+const STORE_PREFIX = 'dosprogs:';
+const WIDTH = 640;
+const HEIGHT = 480;
+
+const $ = (id) => document.getElementById(id);
+const encoder = new TextEncoder();
+
+// What tests and curious users can look at: the widget, the tones played, the
+// state of the run.
+const dosprogs = {
+  term: null,
+  tones: [],  // {hertz, at} as the program switched the speaker
+  analyser: null,  // the speaker's output, once audio runs
+  run: null,  // {name, state: 'running'|'ended', code}
+  // For measurements: when set to an array, moments of the run as {what, at}
+  // (key queued, key taken, pointer moved, frame shown, run ended).
+  trace: null,
+};
+function stamp(what, detail) {
+  if (dosprogs.trace) dosprogs.trace.push({ what, at: performance.now(), detail });
+}
+window.dosprogs = dosprogs;
+
+// ---- The terminal widget: 80x25, rows in the page as text (DOM renderer).
+const term = new Terminal({
+  cols: 80,
+  rows: 25,
+  scrollback: 0,
+  cursorStyle: 'underline',
+  cursorBlink: true,
+  fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
+  fontSize: 16,
+  theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
+});
+term.open($('screen'));
+dosprogs.term = term;
+
+// ---- Input: each key as the widget sends it, whole, queued for the program.
+const input = [];
+let waiter = null;  // {wakeUp, timer} while the program waits
+
+function wake() {
+  if (waiter === null) return;
+  const { wakeUp, timer } = waiter;
+  waiter = null;
+  clearTimeout(timer);
+  wakeUp();
+}
+
+term.onData((data) => {
+  if (current === null || current.ended) return;
+  input.push(encoder.encode(data));
+  stamp('key queued');
+  wake();
+});
+
+// ---- Turns: a MessageChannel task runs after the page's waiting events (and
+// a frame when one is due), far sooner than a timer.
+const turns = new MessageChannel();
+const turnQueue = [];
+turns.port1.onmessage = () => {
+  const wakeUp = turnQueue.shift();
+  if (wakeUp) wakeUp();
+};
+
+// ---- The canvas and the pointer over it, in 640x480 pixels.
+const canvas = $('graphics');
+const context2d = canvas.getContext('2d');
+const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
+
+function fitCanvas() {
+  const room = Math.min((window.innerWidth - 40) / WIDTH, (window.innerHeight - 120) / HEIGHT);
+  const scale = Math.max(1, Math.floor(room));
+  canvas.style.width = `${WIDTH * scale}px`;
+  canvas.style.height = `${HEIGHT * scale}px`;
+}
+window.addEventListener('resize', fitCanvas);
+fitCanvas();
+
+function buttonBit(button) {
+  return button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0;
+}
+
+function pointAt(event) {
+  stamp('pointer moved');
+  const box = canvas.getBoundingClientRect();
+  const x = Math.floor(((event.clientX - box.left) * WIDTH) / box.width);
+  const y = Math.floor(((event.clientY - box.top) * HEIGHT) / box.height);
+  pointer.x = Math.max(0, Math.min(WIDTH - 1, x));
+  pointer.y = Math.max(0, Math.min(HEIGHT - 1, y));
+  pointer.changed = true;
+  wake();
+}
+
+canvas.addEventListener('pointermove', (e) => {
+  pointer.inside = true;
+  pointAt(e);
+});
+canvas.addEventListener('pointerdown', (e) => {
+  e.preventDefault();  // the keys stay with the terminal widget
+  canvas.setPointerCapture(e.pointerId);
+  pointer.held |= buttonBit(e.button);
+  pointer.pressed |= buttonBit(e.button);
+  pointAt(e);
+});
+canvas.addEventListener('pointerup', (e) => {
+  pointer.held &= ~buttonBit(e.button);
+  pointAt(e);
+});
+canvas.addEventListener('pointerleave', () => {
+  pointer.inside = false;
+  pointer.changed = true;
+  wake();
+});
+canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+// ---- The speaker: a square wave while it is on. Audio starts at the first
+// user gesture, as browsers require; until then, and where it is refused,
+// tones are silent.
+const speaker = { context: null, oscillator: null, gain: null, hertz: 0 };
+
+function startAudio() {
+  if (speaker.context !== null) return;
+  try {
+    const audio = new AudioContext();
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    const analyser = audio.createAnalyser();
+    analyser.fftSize = 32768;  // the last 0.7 s, for a look at what played
+    oscillator.type = 'square';
+    gain.gain.value = 0;
+    oscillator.connect(gain).connect(audio.destination);
+    gain.connect(analyser);
+    oscillator.start();
+    Object.assign(speaker, { context: audio, oscillator, gain });
+    dosprogs.analyser = analyser;
+    setTone(speaker.hertz);
+  } catch (e) {
+    speaker.context = false;  // no audio here: stay silent
+  }
+}
+for (const gesture of ['keydown', 'pointerdown']) {
+  window.addEventListener(gesture, startAudio, { capture: true });
+}
+
+function setTone(hertz) {
+  speaker.hertz = hertz;
+  if (!speaker.context) return;
+  try {
+    if (speaker.context.state === 'suspended') speaker.context.resume().catch(() => {});
+    const at = speaker.context.currentTime;
+    if (hertz > 0) speaker.oscillator.frequency.setValueAtTime(hertz, at);
+    speaker.gain.gain.setValueAtTime(hertz > 0 ? 0.08 : 0, at);
+  } catch (e) {
+    // a refused or closed audio context stays silent
+  }
+}
+
+// ---- The file store: kept files in localStorage, one byte per character.
+function storedFile(name) {
+  const text = localStorage.getItem(STORE_PREFIX + name);
+  if (text === null) return null;
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+function storeFile(name, bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 4096) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+  }
+  try {
+    localStorage.setItem(STORE_PREFIX + name, text);
+  } catch (e) {
+    // storage full or refused: the file lasts for this visit only
+  }
+}
+
+const downloads = new Map();  // name -> object URL
+
+function showFiles() {
+  const links = $('file-links');
+  links.textContent = '';
+  for (const name of KEPT_FILES) {
+    const bytes = storedFile(name) ?? current?.kept.get(name);
+    if (!bytes) continue;
+    if (downloads.has(name)) URL.revokeObjectURL(downloads.get(name));
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    downloads.set(name, url);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.textContent = `${name} (${bytes.length} bytes)`;
+    links.append(a);
+  }
+  $('files').hidden = links.childElementCount === 0;
+}
+
+let graphicsFiles = null;  // name -> bytes, fetched once
+async function loadGraphicsFiles() {
+  if (graphicsFiles === null) {
+    graphicsFiles = new Map();
+    for (const name of GRAPHICS_FILES) {
+      const response = await fetch(name);
+      if (response.ok) graphicsFiles.set(name, new Uint8Array(await response.arrayBuffer()));
+    }
+  }
+  return graphicsFiles;
+}
+
+// The run's directory: the graphics files and the kept files at the start.
+function fillDirectory(FS, files) {
+  FS.mkdir('/dos');
+  FS.chdir('/dos');
+  for (const [name, bytes] of files) FS.writeFile(name, bytes);
+  for (const name of KEPT_FILES) {
+    const bytes = storedFile(name);
+    if (bytes) FS.writeFile(name, bytes);
+  }
+}
+
+// Kept files as the run left them (a file is there under its name only once
+// the program closed it).
+function keepFiles(run) {
+  if (!run.module) return;
+  for (const name of KEPT_FILES) {
+    let bytes;
+    try {
+      bytes = run.module.FS.readFile(`/dos/${name}`);
+    } catch (e) {
+      continue;
+    }
+    run.kept.set(name, bytes);
+    storeFile(name, bytes);
+  }
+  showFiles();
+}
+
+// ---- Runs.
+let current = null;  // the run on the page
+const factories = new Map();
+
+function setStatus(text) {
+  $('status').textContent = text;
+}
+
+function page(run) {
+  // Every import checks that its run is still the page's: one left behind
+  // (another program chosen) is never woken again.
+  const live = () => current === run && !run.ended;
+  return {
+    write(bytes) {
+      if (live()) term.write(bytes);
+    },
+    takeInput() {
+      if (!live() || input.length === 0) return null;
+      stamp('key taken');
+      return input.shift();
+    },
+    yieldTurn(wakeUp) {
+      if (!live()) return;
+      turnQueue.push(wakeUp);
+      turns.port2.postMessage(null);
+    },
+    wait(milliseconds, wakeUp) {
+      if (!live()) return;
+      if (input.length > 0 || pointer.changed) {
+        wakeUp();
+        return;
+      }
+      waiter = { wakeUp, timer: setTimeout(wake, milliseconds) };
+    },
+    tone(hertz) {
+      if (!live()) return;
+      dosprogs.tones.push({ hertz, at: performance.now() });
+      setTone(hertz);
+    },
+    openGraphics() {
+      if (!live()) return false;
+      canvas.hidden = false;
+      fitCanvas();
+      return true;
+    },
+    closeGraphics() {
+      if (current === run) canvas.hidden = true;
+    },
+    showFrame(rgba) {
+      if (!live()) return;
+      context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), WIDTH, HEIGHT), 0, 0);
+      if (dosprogs.trace) {
+        // The status bar's pixels, summed: tells a new title from a moved pointer.
+        let bar = 0;
+        for (let y = 0; y < 38; ++y) for (let x = 0; x < 560; ++x) bar = (bar * 31 + rgba[(y * WIDTH + x) * 4]) | 0;
+        stamp('frame shown', bar);
+      }
+    },
+    readPointer() {
+      const reading = { ...pointer };
+      pointer.changed = false;
+      pointer.pressed = 0;
+      return reading;
+    },
+    programEnded(code) {
+      if (current !== run) return;
+      finish(run, code);
+    },
+  };
+}
+
+function finish(run, code) {
+  stamp('run ended');
+  run.ended = true;
+  run.code = code;
+  setTone(0);
+  keepFiles(run);
+  dosprogs.run = { name: run.name, state: 'ended', code };
+  setStatus(`${run.name} ended with exit code ${code}.`);
+  $('again').hidden = false;
+}
+
+async function start(name) {
+  if (current !== null && !current.ended) {
+    keepFiles(current);
+    current.ended = true;
+  }
+  waiter = null;
+  turnQueue.length = 0;
+  input.length = 0;
+  Object.assign(pointer, { held: 0, pressed: 0, changed: false });
+  setTone(0);
+  term.reset();
+  canvas.hidden = true;
+  $('again').hidden = true;
+  const run = { name, ended: false, code: null, module: null, kept: new Map() };
+  current = run;
+  dosprogs.run = { name, state: 'starting', code: null };
+  setStatus(`${name} is starting...`);
+  try {
+    if (!factories.has(name)) factories.set(name, (await import(`./${name}.js`)).default);
+    const files = await loadGraphicsFiles();
+    if (current !== run) return;
+    await factories.get(name)({
+      page: page(run),
+      preRun: [
+        (module) => {
+          run.module = module;
+          fillDirectory(module.FS, files);
+        },
+      ],
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => {
+        if (current === run && !run.ended) {
+          term.write(`\r\n${name} stopped: ${what}\r\n`);
+          finish(run, 'abort');
+        }
+      },
+    });
+    if (current === run && !run.ended) {
+      dosprogs.run = { name, state: 'running', code: null };
+      setStatus(`${name} is running.`);
+    }
+  } catch (e) {
+    if (current === run && !run.ended) {
+      term.write(`\r\n${name} could not start: ${e}\r\n`);
+      finish(run, 'none');
+    }
+  }
+  term.focus();
+}
+
+function startFromHash() {
+  const name = location.hash.slice(1);
+  if (PROGRAMS.includes(name)) {
+    start(name);
+  }
+}
+
+$('again').addEventListener('click', () => {
+  if (current !== null) start(current.name);
+});
+window.addEventListener('hashchange', startFromHash);
+// Leaving mid-run keeps what the run has closed so far, as a killed program would.
+window.addEventListener('pagehide', () => {
+  if (current !== null && !current.ended) keepFiles(current);
+});
+
+showFiles();
+startFromHash();

@@ -1,0 +1,158 @@
+// What the page's tests share: the site served as a static host would, one
+// headless Chromium, the 80x25 screen read from the page's text, the native
+// programs for comparison.
+import { spawn } from 'node:child_process';
+import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+// The web build's site and the native build's programs (./test builds both).
+export const SITE = process.env.DOSPROGS_SITE ?? join(root, 'build-web/site');
+export const NATIVE_BIN = process.env.DOSPROGS_NATIVE_BIN ?? join(root, 'build/bin');
+export const ROOT = root;
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Polls `check` until it returns something truthy; fails with `what` after `ms`.
+export async function until(check, what, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(10);
+  }
+}
+
+// The site on 127.0.0.1 and a browser; close() ends both.
+export async function startBrowser() {
+  const { server, url } = await serve(SITE);
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    // Chromium's sandbox refuses to run as root.
+    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+  });
+  return {
+    browser,
+    url,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+// A page that started `name` from its address; requests that leave the site are counted.
+export async function openProgram(session, name, { viewport = { width: 1400, height: 1200 } } = {}) {
+  const page = await session.browser.newPage();
+  await page.setViewport(viewport);
+  page.foreign = [];
+  page.errors = [];
+  page.on('request', (r) => {
+    if (!r.url().startsWith(session.url) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) {
+      page.foreign.push(r.url());
+    }
+  });
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(`${session.url}#${name}`);
+  await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), `${name} to run`);
+  return page;
+}
+
+// The 25 rows as the page shows them as text (the widget's DOM rows, once
+// they show what the widget holds), right trimmed, and the cursor (1-based
+// row and column).
+export async function screen(page) {
+  return until(
+    () =>
+      page.evaluate(() => {
+        const rows = [...document.querySelectorAll('#screen .xterm-rows > div')].map((row) =>
+          row.textContent.replace(/\u00a0/g, ' ').trimEnd(),
+        );
+        const buffer = window.dosprogs.term.buffer.active;
+        for (let i = 0; i < 25; ++i) {
+          if (rows[i] !== buffer.getLine(i).translateToString(true).trimEnd()) return null;
+        }
+        return { rows, cursor: { row: buffer.cursorY + 1, column: buffer.cursorX + 1 } };
+      }),
+    'the page to show the screen',
+    2000,
+  );
+}
+
+export async function row(page, n) {
+  return (await screen(page)).rows[n - 1] ?? '';
+}
+
+export async function waitForRow(page, n, text, ms) {
+  return until(async () => (await row(page, n)).includes(text), `row ${n} to show "${text}"`, ms);
+}
+
+// The run's exit code once it ended.
+export async function exitCode(page, ms) {
+  return until(
+    () => page.evaluate(() => (window.dosprogs.run.state === 'ended' ? { code: window.dosprogs.run.code } : null)),
+    'the program to end',
+    ms,
+  ).then((r) => r.code);
+}
+
+// Downloads the page's link for `name` into a fresh directory; its bytes.
+export async function download(page, name) {
+  const dir = await mkdtemp(join(tmpdir(), 'dosprogs-download-'));
+  try {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await page.click(`#file-links a[download="${name}"]`);
+    const file = join(dir, name);
+    await until(async () => (await readdir(dir)).includes(name), `${name} to download`);
+    return await readFile(file);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// Runs a native program in a pseudo-terminal (util-linux `script`) in `cwd`,
+// typing each of `inputs` after its pause in milliseconds; resolves to the exit code.
+export function runNative(program, cwd, inputs) {
+  return new Promise((done, fail) => {
+    const child = spawn('script', ['-qec', join(NATIVE_BIN, program), '/dev/null'], {
+      cwd,
+      stdio: ['pipe', 'ignore', 'inherit'],
+      env: { ...process.env, SDL_AUDIODRIVER: 'dummy' },
+    });
+    child.on('error', fail);
+    child.on('exit', (code) => done(code));
+    (async () => {
+      for (const [pause, text] of inputs) {
+        await sleep(pause);
+        child.stdin.write(text);
+      }
+    })();
+  });
+}
+
+// A string constant of the native tests built by a lambda, as the text it
+// returns: the string literals and the named `constants` after its `return`, in order.
+export async function nativeExpectation(file, name, constants = {}) {
+  const source = await readFile(join(root, file), 'utf8');
+  const start = source.indexOf('return', source.indexOf(`${name} = `));
+  const body = source.slice(start, source.indexOf('}();', start));
+  let text = '';
+  for (const m of body.matchAll(/"((?:[^"\\]|\\.)*)"|\b([A-Za-z_]\w*)\b/g)) {
+    if (m[1] !== undefined) {
+      text += m[1].replace(/\\(u[0-9a-fA-F]{4}|.)/g, (_, e) =>
+        e[0] === 'u' ? String.fromCharCode(parseInt(e.slice(1), 16)) : { n: '\n', t: '\t', '\\': '\\', '"': '"' }[e] ?? e,
+      );
+    } else if (m[2] in constants) {
+      text += constants[m[2]];
+    }
+  }
+  return text;
+}

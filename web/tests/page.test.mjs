@@ -1,0 +1,59 @@
+// The page itself: its program list and #name start, the graphics files as the
+// native build makes them, the largest factorial's file as natively, a new run
+// from scratch after an ended one.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { NATIVE_BIN, SITE, download, exitCode, openProgram, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
+
+let session;
+before(async () => {
+  session = await startBrowser();
+});
+after(() => session.close());
+
+test('the graphics files of the site are the native build\'s, byte for byte', async () => {
+  for (const name of ['EGAVGA.BGI', 'LITT.CHR']) {
+    assert.deepEqual(await readFile(join(SITE, name)), await readFile(join(NATIVE_BIN, name)), name);
+  }
+});
+
+test('the list offers the four programs; choosing one starts it', async () => {
+  const page = await session.browser.newPage();
+  await page.goto(session.url);
+  const links = await page.$$eval('#menu a', (as) => as.map((a) => a.getAttribute('href')));
+  assert.deepEqual(links, ['#talumo', '#kevrid', '#vortell', '#stackdemo']);
+  assert.equal(await page.evaluate(() => window.dosprogs.run), null, 'nothing runs before a choice');
+  await page.click('#menu a[href="#kevrid"]');
+  await waitForRow(page, 3, 'Podaj argument :');
+  await page.close();
+});
+
+test('kevrid 4639!: the file as the native one; the next run starts afresh', async () => {
+  const dir = await mkdtemp(join(tmpdir(), 'dosprogs-native-'));
+  let expected;
+  try {
+    assert.equal(await runNative('kevrid', dir, [[300, '4639\r'], [3000, '\r']]), 0);
+    expected = await readFile(join(dir, 'KEVRID.TXT'));
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+  const page = await openProgram(session, 'kevrid');
+  await waitForRow(page, 3, 'Podaj argument :');
+  await page.keyboard.type('4639');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 3, 'Ilosc cyfr w wyniku : 14997', 60000);
+  await waitForRow(page, 4, 'KEVRID.TXT', 60000);
+  await page.keyboard.press('Enter');
+  assert.equal(await exitCode(page), 0);
+  assert.match(await page.$eval('#status', (s) => s.textContent), /exit code 0/);
+  assert.deepEqual(await download(page, 'KEVRID.TXT'), expected);
+
+  await page.click('#again');
+  await waitForRow(page, 3, 'Podaj argument :');
+  const { rows } = await screen(page);
+  assert.deepEqual(rows.slice(3), Array(22).fill(''), 'a fresh screen');
+  await page.close();
+});
