@@ -64,13 +64,18 @@ TEST_F(VortellRun, InterruptKeyDuringEntry) {
     EXPECT_EQ(Rows(10, 12), "Podaj haslo:\n^C\n\n") << p.ScreenText();
 }
 
-// Without a sound device a refused key rings the terminal's bell; what the
-// sound library says about the missing device stays off the screen.
+// Without a sound device a refused key rings the terminal's bell, which the
+// tests below count.
+e2e::Options WithoutSound() {
+    return {.path = e2e::BinaryPath("vortell"),
+            .args = {},
+            .cwd = {},
+            .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}};
+}
+
+// What the sound library says about the missing device stays off the screen.
 TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
-    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
-                       .args = {},
-                       .cwd = {},
-                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("\t");
     p.Pump(500ms);
@@ -85,10 +90,7 @@ TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
 // Alt combinations that begin with the Esc byte, and characters that code
 // page 437 lacks: each one refused key (one bell here), and the entry goes on.
 TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
-    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
-                       .args = {},
-                       .cwd = {},
-                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
     p.Send("ab");
     const char* const kRefused[] = {
@@ -113,10 +115,7 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
 // A 10 KB paste at the prompt: the keyboard buffer keeps 15 keystrokes and
 // drops the rest with a beep, so an Esc after it counts at once.
 TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
-    e2e::PtyProcess p{{.path = e2e::BinaryPath("vortell"),
-                       .args = {},
-                       .cwd = {},
-                       .env = {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=no_such_card"}}};
+    e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
     for (int i = 0; i < 10; ++i) {
         p.Send(std::string(1024, 'p'));

@@ -69,15 +69,13 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
 // Fifteen keystrokes wait at most; the rest of a paste is dropped with one
 // beep per poll that dropped any. A break is marked even in a full buffer.
 TEST(Keyboard, BufferHoldsFifteenKeystrokes) {
+    std::string got;
+    auto take_all = [&] {
+        while (keyboard::keypressed()) got += static_cast<char>(keyboard::readkey());
+    };
     ScriptedBackend backend;
     backend.Paste("abcdefghijklmnopqrst");
-    std::string got;
-    EXPECT_EQ(RunScripted(backend,
-                          [&] {
-                              while (keyboard::keypressed())
-                                  got += static_cast<char>(keyboard::readkey());
-                          }),
-              0);
+    EXPECT_EQ(RunScripted(backend, take_all), 0);
     EXPECT_EQ(got, "abcdefghijklmno");
     EXPECT_EQ(backend.tones(), (std::vector<ScriptedBackend::ToneEvent>{{800, 0}, {0, 50}}));
 
@@ -85,12 +83,7 @@ TEST(Keyboard, BufferHoldsFifteenKeystrokes) {
     full.Paste(std::string(15, 'x'));
     full.Break();
     got.clear();
-    EXPECT_EQ(RunScripted(full,
-                          [&] {
-                              while (keyboard::keypressed())
-                                  got += static_cast<char>(keyboard::readkey());
-                          }),
-              255);
+    EXPECT_EQ(RunScripted(full, take_all), 255);
     EXPECT_EQ(got, "");
     EXPECT_EQ(full.screen().RowText(1), "^C");
 }
