@@ -13,8 +13,8 @@ void MoveTo(std::string& out, int row, int column) {
     out += 'H';
 }
 
-void AppendGlyph(std::string& out, uint8_t code) {
-    std::string_view glyph = console::GlyphUtf8(code);
+void AppendGlyph(std::string& out, const GlyphTable& glyphs, uint8_t code) {
+    std::string_view glyph = glyphs[code];
     // Never let a control character through, whatever the table holds.
     if (glyph.empty() || static_cast<unsigned char>(glyph[0]) < 0x20 || glyph[0] == 0x7F)
         glyph = " ";
@@ -29,7 +29,7 @@ const Model& BlankScreen() {
 
 }  // namespace
 
-std::string Encode(const Model& shown, const Model& wanted) {
+std::string Encode(const Model& shown, const Model& wanted, const GlyphTable& glyphs) {
     std::string out;
     // Where the terminal's cursor is; column 0 when unknown (after a write to
     // the last column the terminal holds a pending wrap).
@@ -40,7 +40,7 @@ std::string Encode(const Model& shown, const Model& wanted) {
             uint8_t code = wanted.At(c, r).code;
             if (shown.At(c, r).code == code) continue;
             if (r != row || c != column) MoveTo(out, r, c);
-            AppendGlyph(out, code);
+            AppendGlyph(out, glyphs, code);
             row = r;
             column = c < Model::kColumns ? c + 1 : 0;
         }
@@ -56,10 +56,10 @@ std::string FrameEncoder::Next(const Model& wanted) {
     if (!valid_) {
         // Default attributes, cursor home, screen cleared: the terminal now shows a blank screen.
         out = "\x1b[0m\x1b[H\x1b[2J";
-        out += Encode(BlankScreen(), wanted);
+        out += Encode(BlankScreen(), wanted, *glyphs_);
         valid_ = true;
     } else {
-        out = Encode(shown_, wanted);
+        out = Encode(shown_, wanted, *glyphs_);
     }
     shown_ = wanted;
     return out;

@@ -232,7 +232,11 @@ std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& err
 }
 
 TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), owned_fd_(owned_fd) {}
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      owned_fd_(owned_fd),
+      glyphs_(GlyphsFor(LocaleCodeset())),
+      encoder_(glyphs_) {}
 
 TtyBackend::~TtyBackend() {
     FinalRestore(TCSADRAIN);

@@ -22,6 +22,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/term/frame_encoder.h"
+#include "platform/term/glyphs.h"
 #include "platform/term/key_decoder.h"
 
 namespace term {
@@ -52,6 +53,7 @@ private:
     void WriteAll(std::string_view bytes);
 
     int in_fd_, out_fd_, owned_fd_;
+    GlyphTable glyphs_;  // for the locale's character set; before the encoder that keeps it
     FrameEncoder encoder_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;

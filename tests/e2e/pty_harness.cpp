@@ -29,7 +29,9 @@ int RemainingMs(Clock::time_point deadline) {
 std::vector<std::string> ChildEnvironment(const Options& options) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<std::string> extra = {"TERM=xterm-256color"};
+    // The screen reads UTF-8, and so the program is told: a UTF-8 locale
+    // whatever the harness runs in.
+    std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
     extra.insert(extra.end(), options.env.begin(), options.env.end());
     for (const std::string& add : extra) {
         std::string name = add.substr(0, add.find('=') + 1);

@@ -39,7 +39,7 @@ struct Options {
     std::vector<std::string> args{};  // argv[1..]
     std::string cwd{};                // working directory; empty: the harness's own
     // "NAME=value" added to (or replacing in) the harness's environment, in
-    // which TERM is xterm-256color.
+    // which TERM is xterm-256color and LC_ALL is C.UTF-8.
     std::vector<std::string> env{};
     int rows = 25;
     int columns = 80;

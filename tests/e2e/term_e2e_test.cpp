@@ -90,6 +90,28 @@ TEST_F(TermProbe, ScreenStaysWithThePromptBelowIt) {
     ExpectModesRestored();
 }
 
+TEST_F(TermProbe, OutsideUtf8TheLocalesOwnCharactersElseAsciiStandIns) {
+    {
+        SCOPED_TRACE("C locale: ASCII");
+        e2e::PtyProcess p(Wrapped("screen", {"LC_ALL=C"}));
+        ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        EXPECT_EQ(p.RowText(1), "+======+");
+        EXPECT_EQ(p.RowText(2), "| #### |");
+        EXPECT_EQ(p.RowText(3), "+======+");
+        EXPECT_EQ(p.RowText(4), "e2Bp<");
+        EXPECT_TRUE(std::all_of(p.Output().begin(), p.Output().end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    }
+    {
+        // Not installed here: its name gives the character set all the same.
+        SCOPED_TRACE("Latin-1: its letters, stand-ins for the rest");
+        e2e::PtyProcess p(Wrapped("screen", {"LC_ALL=pl_PL.ISO-8859-1"}));
+        ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        EXPECT_NE(p.Output().find("+======+"), std::string::npos);
+        EXPECT_NE(p.Output().find("\xE9\xBD\xDFp<"), std::string::npos);
+    }
+}
+
 TEST_F(TermProbe, KeysArriveAsPcKeyWords) {
     struct Key {
         const char* name;
