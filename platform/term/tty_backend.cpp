@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "platform/files.h"
+#include "platform/term/terminfo.h"
 
 namespace term {
 namespace {
@@ -175,6 +177,78 @@ int64_t NowMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+void WriteText(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// The terminal's size; 0x0 when it does not say.
+winsize SizeOf(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) size = {};
+    return size;
+}
+
+bool TooSmall(const winsize& size) {
+    return size.ws_col != 0 && size.ws_row != 0 && (size.ws_col < 80 || size.ws_row < 25);
+}
+
+void SleepMs(long ms) {
+    timespec pause{0, ms * 1'000'000};
+    nanosleep(&pause, nullptr);
+}
+
+// Ctrl-C while waiting for a larger terminal: the shell's prompt on a line of
+// its own, then the program ends by the signal, as any would.
+int g_waiting_fd = -1;
+void OnInterruptWhileWaiting(int signal) {
+    if (write(g_waiting_fd, "\r\n", 2) < 0) {
+    }
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// A terminal smaller than 80x25 is first asked to resize itself (xterm's
+// window-size request, which others ignore); one that stays too small shows
+// why the program waits, kept up to date, until it is large enough. Typing
+// meanwhile is dropped. The terminal's modes are left alone throughout.
+void WaitUntilLargeEnough(int in_fd, int out_fd) {
+    winsize size = SizeOf(out_fd);
+    if (!TooSmall(size)) return;
+    WriteText(out_fd, "\x1b[8;" + std::to_string(std::max<int>(size.ws_row, 25)) + ";" +
+                          std::to_string(std::max<int>(size.ws_col, 80)) + "t");
+    for (int tries = 0; tries < 10 && TooSmall(size); ++tries) {
+        SleepMs(30);
+        size = SizeOf(out_fd);
+    }
+    if (!TooSmall(size)) return;
+    g_waiting_fd = out_fd;
+    struct sigaction action {
+    }, old_int;
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnInterruptWhileWaiting;
+    sigaction(SIGINT, &action, &old_int);
+    winsize shown{};
+    while (TooSmall(size)) {
+        if (size.ws_col != shown.ws_col || size.ws_row != shown.ws_row) {
+            WriteText(out_fd, std::string("\r\x1b[K") + program_invocation_short_name +
+                                  ": enlarge the window to at least 80x25, now " +
+                                  std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+                                  "; Ctrl-C ends");
+            shown = size;
+        }
+        SleepMs(50);
+        size = SizeOf(out_fd);
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    WriteText(out_fd, "\r\x1b[K");
+    tcflush(in_fd, TCIFLUSH);
+}
+
 }  // namespace
 
 std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string& error) {
@@ -182,13 +256,12 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
         error = "needs a terminal to run in";
         return nullptr;
     }
-    winsize size{};
-    if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0 &&
-        (size.ws_col < 80 || size.ws_row < 25)) {
-        error = "the terminal is " + std::to_string(size.ws_col) + "x" +
-                std::to_string(size.ws_row) + "; it must be at least 80x25";
+    if (const char* name = std::getenv("TERM"); !terminfo::CanPlaceCursor(name)) {
+        error = std::string("the terminal (TERM=") + name +
+                ") cannot place the cursor, which the 80x25 screen needs";
         return nullptr;
     }
+    WaitUntilLargeEnough(in_fd, out_fd);
     termios saved;
     if (g_modes_changed || tcgetattr(in_fd, &saved) != 0) {
         error = std::string("cannot set up the terminal: ") +

@@ -30,8 +30,10 @@ namespace term {
 class TtyBackend : public platform::ConsoleIo {
 public:
     // Takes over the terminal on these descriptors (kept open, not owned).
-    // Null, with the reason in `error`, when they are no terminal or one
-    // smaller than 80x25; the terminal is then as it was.
+    // A terminal smaller than 80x25 is asked to grow, and waited for while it
+    // stays smaller (Ctrl-C ends the wait and the program). Null, with the
+    // reason in `error`, when they are no terminal or one that cannot place
+    // its cursor; the terminal is then as it was.
     static std::unique_ptr<TtyBackend> Open(int in_fd, int out_fd, std::string& error);
     // The same on the controlling terminal (/dev/tty, owned).
     static std::unique_ptr<TtyBackend> OpenControllingTerminal(std::string& error);

@@ -316,18 +316,53 @@ TEST_F(TermProbe, ToneWithOrWithoutASoundDevice) {
     }
 }
 
-TEST(TermProbeStart, TerminalTooSmall) {
+TEST(TermProbeStart, TooSmallAsksToGrowThenWaitsUntilLargeEnough) {
     for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
-        std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+        const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
         SCOPED_TRACE(size);
         e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"),
-                           .args = {"screen"},
+                           .args = {"keys"},
                            .rows = rows,
                            .columns = columns});
-        EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
-        EXPECT_EQ(p.Output(),
-                  "term_probe: the terminal is " + size + "; it must be at least 80x25\r\n");
+        ASSERT_TRUE(p.WaitForText(
+            "term_probe: enlarge the window to at least 80x25, now " + size + "; Ctrl-C ends",
+            kDefaultWait))
+            << p.ScreenText();
+        EXPECT_EQ(p.Output().rfind("\x1b[8;25;80t", 0), 0u) << "xterm's resize request first";
+        p.Resize(23, 79);  // smaller still: the line follows
+        ASSERT_TRUE(p.WaitForText("now 79x23; Ctrl-C ends", kDefaultWait)) << p.ScreenText();
+        EXPECT_EQ(p.WaitExit(std::chrono::milliseconds{200}), e2e::kStillRunning);
+        p.Send("x");  // typed while waiting: dropped
+        p.Resize(25, 80);
+        ASSERT_TRUE(p.WaitUntil(
+            [&] {
+                return p.Cursor() == e2e::Position{3, 1};
+            },
+            kDefaultWait))
+            << p.ScreenText();
+        p.Send("q");
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        EXPECT_EQ(p.RowText(1).rfind("pid ", 0), 0u) << p.ScreenText();
+        EXPECT_EQ(p.RowText(3), "key 1071") << "only the key typed once started";
+        EXPECT_EQ(p.ScreenText().find("enlarge"), std::string::npos) << p.ScreenText();
     }
+}
+
+TEST(TermProbeStart, CtrlCEndsTheWait) {
+    e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"), .args = {"keys"}, .rows = 24});
+    ASSERT_TRUE(p.WaitForText("Ctrl-C ends", kDefaultWait)) << p.ScreenText();
+    p.Send("\x03");
+    EXPECT_EQ(p.WaitExit(kDefaultWait), -SIGINT);
+    EXPECT_EQ(p.Cursor(), (e2e::Position{2, 1})) << "the prompt goes on a line of its own";
+}
+
+TEST(TermProbeStart, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    e2e::PtyProcess p(
+        {.path = e2e::BinaryPath("term_probe"), .args = {"screen"}, .env = {"TERM=dumb"}});
+    EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
+    EXPECT_EQ(p.Output(),
+              "term_probe: the terminal (TERM=dumb) cannot place the cursor, which the 80x25 "
+              "screen needs\r\n");
 }
 
 TEST(TermProbeStart, NoTerminal) {
