@@ -24,56 +24,9 @@ using namespace std::chrono_literals;
 using e2e::OnDisplay;
 using e2e::OnPath;
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-// A ZPixmap XWD file at 24 or 32 bits per pixel.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
-std::optional<Screenshot> ParseXwd(const std::string& data) {
-    auto card = [&](size_t field) -> uint32_t {
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + field * 4;
-        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-    };
-    if (data.size() < 100) return std::nullopt;
-    const uint32_t header_size = card(0), format = card(2), width = card(4), height = card(5);
-    const uint32_t byte_order = card(7), bits_per_pixel = card(11), bytes_per_line = card(12);
-    const uint32_t masks[3] = {card(14), card(15), card(16)};
-    const uint32_t ncolors = card(19);
-    const size_t start = size_t{header_size} + size_t{ncolors} * 12;
-    if (format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24) ||
-        data.size() < start + size_t{bytes_per_line} * height) {
-        return std::nullopt;
-    }
-    Screenshot shot{int(width), int(height), {}};
-    shot.pixels.reserve(size_t{width} * height);
-    const int bytes = int(bits_per_pixel / 8);
-    for (uint32_t y = 0; y < height; ++y) {
-        const auto* row =
-            reinterpret_cast<const unsigned char*>(data.data()) + start + y * bytes_per_line;
-        for (uint32_t x = 0; x < width; ++x) {
-            uint32_t v = 0;
-            for (int i = 0; i < bytes; ++i) {
-                const int shift = byte_order == 0 ? 8 * i : 8 * (bytes - 1 - i);
-                v |= uint32_t{row[x * bytes + i]} << shift;
-            }
-            uint8_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t m = masks[k];
-                const int low = m ? __builtin_ctz(m) : 0;
-                c[k] = static_cast<uint8_t>((v & m) >> low);
-            }
-            shot.pixels.push_back({c[0], c[1], c[2]});
-        }
-    }
-    return shot;
-}
+using e2e::ParseXwd;
+using e2e::Rgb;
+using e2e::Screenshot;
 
 // The 640x480 screen inside the window: origin and scale on the root window.
 struct Placement {

@@ -6,7 +6,10 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -30,5 +33,20 @@ private:
 // Standard output of a shell command run against the display (its standard
 // error dropped). Callers pass their own constants and numbers.
 std::string OnDisplay(const std::string& display, const std::string& command);
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A screenshot: its pixels row by row from the top-left.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// An XWD file (as xwd writes it) in ZPixmap format at 24 or 32 bits per pixel.
+std::optional<Screenshot> ParseXwd(const std::string& data);
 
 }  // namespace e2e
