@@ -125,7 +125,9 @@ TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
     p.Send("\x1b");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     EXPECT_EQ(p.RowText(12), "Program przerwany!") << p.ScreenText();
-    EXPECT_LT(std::count(p.Output().begin(), p.Output().end(), '\a'), 30);
+    // A beep for each read of the terminal that found the buffer full (about
+    // 30 here), not one for each of the 10240 keys.
+    EXPECT_LT(std::count(p.Output().begin(), p.Output().end(), '\a'), 300);
 }
 
 }  // namespace

@@ -141,7 +141,9 @@ Step DecodeCsi(std::string_view bytes, bool final) {
             if (b == '~') return Lookup("[" + first_parameter + "~", i + 1);
             return Lookup(std::string("[") + static_cast<char>(b), i + 1);
         } else {
-            return Drop(i);  // broken off by a byte that has no place in it
+            // Broken off by a byte that has no place in it (the next key came
+            // at once): Alt-[, then what followed on its own.
+            return AltBracket();
         }
         if (i + 1 >= kMaxSequence) return Drop(i + 1);
     }
@@ -154,7 +156,7 @@ Step DecodeSs3(std::string_view bytes, bool final) {
         uint8_t b = At(bytes, i);
         if ((b >= '0' && b <= '9') || b == ';') continue;  // modifier digits
         if (b >= 0x40 && b <= 0x7E) return Lookup(std::string("O") + static_cast<char>(b), i + 1);
-        return Drop(i);
+        return Key(keys::Alt('O'), 2);  // broken off, as above for Alt-[
     }
     if (bytes.size() >= kMaxSequence) return Drop(kMaxSequence);
     if (!final) return NeedMore();

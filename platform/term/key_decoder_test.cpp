@@ -101,6 +101,8 @@ const KeyCase kCases[] = {
     {"Alt-[", "\x1b[", {K(Word(0x1A, 0))}},
     {"Alt-[, then a digit", "\x1b[1", {K(Word(0x1A, 0)), K(Word(0x02, '1'))}},
     {"Alt-O, then a digit", "\x1bO5", {K(keys::Alt('O')), K(Word(0x06, '5'))}},
+    {"Alt-[, then Alt-x at once", "\x1b[\x1bx", {K(Word(0x1A, 0)), K(keys::Alt('X'))}},
+    {"Alt-O, then Enter at once", "\x1bO\r", {K(keys::Alt('O')), K(keys::kEnter)}},
     {"Alt-.", "\x1b.", {K(Word(0x34, 0))}},
     {"Alt-/", "\x1b/", {K(Word(0x35, 0))}},
     {"Alt-! (Shift-1): Alt-1", "\x1b!", {K(Word(0x78, 0))}},
