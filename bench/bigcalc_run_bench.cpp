@@ -145,8 +145,13 @@ void WholeRun(benchmark::State& state, const Run& run) {
         state.counters["python_max_ms"] = *std::max_element(peer.begin(), peer.end()) * 1e3;
         state.counters["run_to_python"] = median / peerMedian;  // goal: at most 0.7
     } else {
-        // Goal: at most 3.
-        state.counters["ns_per_step_beyond"] = (median - arithmeticMedian) / run.steps * 1e9;
+        // Each run against the arithmetic measured right after it. Goal: at most 3.
+        std::vector<double> beyond;
+        for (size_t i = 0; i < program.size(); ++i)
+            beyond.push_back((program[i] - arithmetic[i]) / run.steps * 1e9);
+        state.counters["ns_per_step_beyond"] = Median(beyond);
+        state.counters["beyond_min_ns"] = *std::min_element(beyond.begin(), beyond.end());
+        state.counters["beyond_max_ns"] = *std::max_element(beyond.begin(), beyond.end());
     }
     std::filesystem::remove_all(dir);
 }
@@ -165,7 +170,7 @@ BENCHMARK_CAPTURE(WholeRun, kevrid_4639, kFactorial)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, talumo_1_100000000, kTinySteps)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

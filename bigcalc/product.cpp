@@ -107,9 +107,8 @@ void StartProduct() {
     NoteDigitCount();
 }
 
-bool ProductStepFits(int32_t factor) {
-    if (StepFits()) return true;
-    // Past that only a step from MaxDigitPosition - CarryGuard digits can fit:
+bool ProductStepFitsNearTheBound(int32_t factor) {
+    // Past StepFits only a step from MaxDigitPosition - CarryGuard digits can fit:
     // one that leaves at most MaxDigitPosition.
     if (!inLimbs || !InDesignRange(factor) || DigitCount != MaxDigitPosition - CarryGuard)
         return false;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "bigcalc/digit_store.h"
+
 namespace bigcalc {
 
 // The number 1, DigitCount 1 (DigitStore reset too).
@@ -17,7 +19,10 @@ void StartProduct();
 // Whether a step with this factor stays within the store's bound: exact while
 // the number is in limbs and the factor within the design range, otherwise as
 // StepFits.
-bool ProductStepFits(int32_t factor);
+bool ProductStepFitsNearTheBound(int32_t factor);  // when StepFits says no
+inline bool ProductStepFits(int32_t factor) {
+    return StepFits() || ProductStepFitsNearTheBound(factor);
+}
 
 // Multiplies the product by the factor.
 void ProductStep(int32_t factor);

@@ -26,12 +26,17 @@ public:
     // hundredths. With r = 0 the double may fall just below n, which makes
     // a difference only when n ends in 5: such a step, and the one after it,
     // count as changed.
+    //
+    // In a long run (t above 10^5) n mostly stays from step to step while r
+    // grows: with r > 0 the text is then known to be the last step's.
     bool Next() {
         thousandths_ += perStep_;
         rest_ += perStepRest_;
         if (rest_ >= target_) {
             rest_ -= target_;
             ++thousandths_;
+        } else if (perStep_ == 0 && rest_ != 0 && shown_ >= 0) {
+            return false;
         }
         const bool known = exact_ && (rest_ != 0 || thousandths_ % 10 != 5);
         const int64_t shown = known ? static_cast<int64_t>(thousandths_ + 5) / 10 : -1;
