@@ -1,6 +1,7 @@
 // What a calculator step costs beyond its arithmetic: the progress text, the
-// digit count and the keyboard poll, on a backend that does nothing; and a
-// step that changes nothing on the screen.
+// digit count and the keyboard poll, on a backend that does nothing and, as
+// the terminal, signals input arrival (none comes); and a step that changes
+// nothing on the screen.
 #include <benchmark/benchmark.h>
 
 #include "platform/console.h"
@@ -16,10 +17,14 @@ class NullDevices : public platform::ConsoleIo,
 public:
     void Present(const console::Model&) override {}
     void PollInput(platform::KeyBuffer&, std::chrono::milliseconds) override {}
+    const volatile sig_atomic_t* InputArrival() override { return &arrival_; }
     void WriteStandardOutput(std::string_view) override {}
     void Tone(int) override {}
     void Delay(int) override {}
     daytime::TimeOfDay Now() override { return {}; }
+
+private:
+    volatile sig_atomic_t arrival_ = 0;
 };
 
 void RunInProgram(benchmark::State& state, void (*body)(benchmark::State&)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -29,6 +30,12 @@ public:
     // Move waiting keystrokes (and breaks) into keys, waiting up to `wait` for
     // the first when none waits. Called often: must be cheap with wait 0.
     virtual void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) = 0;
+    // A flag that is raised (from a signal handler) whenever input may have
+    // come, and stays raised while some is held back; PollInput lowers it
+    // when it looks. While it is down a PollInput without wait would find
+    // nothing, so a working loop's keyboard poll need not call it. Null when
+    // the console has no such flag: every poll then calls PollInput.
+    virtual const volatile sig_atomic_t* InputArrival() { return nullptr; }
     // Standard output after the console is closed (the runtime error report).
     virtual void WriteStandardOutput(std::string_view text) = 0;
 };

@@ -37,7 +37,8 @@ struct Context {
         : devices(devices),
           model(static_cast<uint8_t>(devices.console.InitialAttribute() & 0x7F)),
           pacer(model, devices.console),
-          arena(heap_size) {}
+          arena(heap_size),
+          input_arrival(devices.console.InputArrival()) {}
 
     Devices devices;
     console::Model model;
@@ -46,7 +47,8 @@ struct Context {
     heap::Arena arena;
     std::vector<InputSource*> sources;
     std::vector<OpenFile> open_files;
-    int pending_scan = -1;  // second code of an extended key taken by readkey
+    int pending_scan = -1;                       // second code of an extended key taken by readkey
+    const volatile sig_atomic_t* input_arrival;  // the console's, or null
     std::vector<std::unique_ptr<RunStateBase>> states;  // the services' own, by slot
 };
 
@@ -58,12 +60,18 @@ void PollSources(Context& c, std::chrono::milliseconds wait);
 void Bell(Context& c);
 // Moves input from the console and the attached sources into the key buffer.
 inline void Poll(Context& c, std::chrono::milliseconds wait) {
+    c.pacer.Disarm();
     if (c.sources.empty()) {
         c.devices.console.PollInput(c.keys, wait);
     } else {
         PollSources(c, wait);
     }
     if (c.keys.TakeDropped() > 0) Bell(c);
+}
+// Whether a poll without wait could find anything: not when the console alone
+// is polled and its arrival flag is down.
+inline bool InputMayWait(const Context& c) {
+    return c.input_arrival == nullptr || *c.input_arrival != 0 || !c.sources.empty();
 }
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);

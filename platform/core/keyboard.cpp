@@ -8,14 +8,23 @@ namespace keyboard {
 using platform::core::Context;
 using platform::core::Ctx;
 
-bool keypressed() {
+namespace internal {
+
+bool Keypressed() {
     Context& c = Ctx();
     if (c.pending_scan >= 0 || !c.keys.Empty()) return true;
-    platform::core::Poll(c, c.pacer.BeforePoll());
-    return !c.keys.Empty();
+    const std::chrono::milliseconds wait = c.pacer.BeforePoll();
+    // A poll without wait asks the console nothing until something came.
+    if (wait.count() > 0 || platform::core::InputMayWait(c)) {
+        platform::core::Poll(c, wait);
+        if (!c.keys.Empty()) return true;
+    }
+    // Nothing waits: the next working poll can be answered inline.
+    if (c.input_arrival != nullptr && c.sources.empty()) c.pacer.Arm(c.input_arrival);
+    return false;
 }
 
-void note_work() { Ctx().pacer.Output(); }
+}  // namespace internal
 
 uint8_t readkey() {
     Context& c = Ctx();
@@ -27,6 +36,8 @@ uint8_t readkey() {
     }
     if (c.keys.Empty()) platform::core::WaitForKey(c);
     if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
+    c.pacer.KeyTaken();
+    c.pacer.Disarm();
     uint16_t word = c.keys.Pop();
     if (keys::Ascii(word) == 0) c.pending_scan = keys::Scan(word);
     return keys::Ascii(word);
@@ -40,6 +51,8 @@ uint16_t read_keystroke() {
         return word;
     }
     if (c.keys.Empty()) platform::core::WaitForKey(c);
+    c.pacer.KeyTaken();
+    c.pacer.Disarm();
     return c.keys.Pop();
 }
 

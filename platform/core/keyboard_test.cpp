@@ -128,9 +128,18 @@ public:
     std::vector<int64_t> delays;
     std::vector<std::string> shown_at_delay;
     void Present(const console::Model& screen) override { shown = screen.RowText(1); }
-    void PollInput(platform::KeyBuffer&, milliseconds wait) override {
+    uint16_t key = 0;               // given at the next poll
+    bool signals_arrivals = false;  // InputArrival gives `arrival`
+    volatile sig_atomic_t arrival = 0;
+    const volatile sig_atomic_t* InputArrival() override {
+        return signals_arrivals ? &arrival : nullptr;
+    }
+    void PollInput(platform::KeyBuffer& keys, milliseconds wait) override {
         waits.push_back(wait.count());
         if (wait.count() > 0) shown_at_wait.push_back(shown);
+        arrival = 0;
+        if (key != 0) keys.Push(key);
+        key = 0;
     }
     void Tone(int) override {}
     void Delay(int milliseconds) override {
@@ -159,6 +168,43 @@ TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
     EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10, 10, 0, 0, 0, 10}));
     // Whatever was written is on the screen before any wait.
     EXPECT_EQ(backend.shown_at_wait, (std::vector<std::string>{"step", "step", "step12"}));
+}
+
+TEST(Keyboard, TheFirstPollAfterAKeyDoesNotWait) {
+    WaitRecorder backend;
+    backend.key = keys::ForCharacter('q');
+    platform::RunProgram(backend.devices(), [] {
+        keyboard::readkey();     // waits for the key
+        keyboard::keypressed();  // a closing flush: one look
+        keyboard::keypressed();  // looking again: idle
+        console::write_int(1);
+        keyboard::keypressed();
+        keyboard::keypressed();
+    });
+    EXPECT_EQ(backend.waits, (std::vector<int64_t>{100, 0, 10, 0, 10}));
+}
+
+// A console that signals arrivals is asked without wait only after one; a
+// poll that may wait asks it anyway.
+TEST(Keyboard, PollsWithoutWaitAskOnlyAfterAnArrival) {
+    WaitRecorder backend;
+    backend.signals_arrivals = true;
+    bool found_before = true, found_after = false, found_idle = true;
+    platform::RunProgram(backend.devices(), [&] {
+        keyboard::note_work();
+        found_before = keyboard::keypressed();
+        backend.key = keys::ForCharacter('a');
+        backend.arrival = 1;
+        keyboard::note_work();
+        found_after = keyboard::keypressed();
+        keyboard::readkey();
+        keyboard::keypressed();  // one look, and nothing came
+        found_idle = keyboard::keypressed();
+    });
+    EXPECT_FALSE(found_before);
+    EXPECT_TRUE(found_after);
+    EXPECT_FALSE(found_idle);
+    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10}));
 }
 
 TEST(Speaker, DelayShowsTheScreenFirst) {

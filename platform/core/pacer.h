@@ -4,7 +4,11 @@
 // otherwise at most once per 16 ms. Output since the last keyboard poll (console
 // text, graphics drawing, or work the program says it did) marks a working
 // loop: that poll does not wait. Without it the program idles, and a poll may
-// wait briefly so that an idle busy loop does not burn a core.
+// wait briefly so that an idle busy loop does not burn a core; only the first
+// poll after a key was taken or waited for does not, as a single look (a
+// closing flush of the keyboard) goes on at once. A working loop's poll while
+// nothing waits and a console that signals arrivals has had none is answered
+// by keypressed itself from the pacer's QuickPoll (keyboard.h), without a call.
 #pragma once
 
 #include <time.h>
@@ -13,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/core/backend.h"
+#include "platform/keyboard.h"
 #include "platform/model/console_model.h"
 
 namespace platform::core {
@@ -28,7 +33,9 @@ public:
     // The model changed (and is to be presented).
     void Changed() { dirty_ = true; }
     // Output happened: the next keyboard poll does not wait.
-    void Output() { output_since_poll_ = true; }
+    void Output() { quick_.output = true; }
+    // A key was taken: the next poll is a single look.
+    void KeyTaken() { key_taken_ = true; }
     // The end of a write statement: presents when a frame is due. The clock is
     // looked at only every few writes, as the calculators write after every step.
     void AfterWrite() {
@@ -40,20 +47,44 @@ public:
     }
     // keypressed is about to poll: how long the poll may wait.
     std::chrono::milliseconds BeforePoll() {
-        if (output_since_poll_) {
-            output_since_poll_ = false;
-            AfterWrite();
-            return std::chrono::milliseconds{0};
-        }
+        if (WorkingPoll()) return std::chrono::milliseconds{0};
         BeforeWait();
-        return kIdleWait;
+        const bool single_look = key_taken_;
+        key_taken_ = false;
+        return single_look ? std::chrono::milliseconds{0} : kIdleWait;
     }
+    // The state keypressed reads inline (keyboard.h). Armed by the core after
+    // a poll that found nothing, disarmed by any other poll and any key taken.
+    keyboard::internal::QuickPoll& quick() { return quick_; }
+    void Arm(const volatile sig_atomic_t* arrival) {
+        quick_.armed = true;
+        quick_.arrival = arrival;
+        if (quick_.looks == 0) quick_.looks = kQuickLooks;
+    }
+    void Disarm() { quick_.armed = false; }
     // A wait for a key ended: output from before it is no news for the next poll.
-    void WaitEnded() { output_since_poll_ = false; }
+    void WaitEnded() {
+        quick_.output = false;
+        key_taken_ = true;
+    }
     // Standard output written: the console shows no more frames.
     void Close() { closed_ = true; }
 
 private:
+    // Whether this poll ends a working stretch (output since the last one):
+    // then it does not wait, and a frame is presented when due.
+    bool WorkingPoll() {
+        if (!quick_.output) return false;
+        quick_.output = false;
+        key_taken_ = false;
+        if (quick_.looks == 0) {
+            PresentIfDue();  // the turn after kQuickLooks quick answers
+            quick_.looks = kQuickLooks;
+        } else {
+            AfterWrite();
+        }
+        return true;
+    }
     // The coarse clock is enough and the cheapest; Emscripten has only the plain one.
 #ifdef __EMSCRIPTEN__
     static constexpr clockid_t kClock = CLOCK_MONOTONIC;
@@ -65,7 +96,7 @@ private:
         clock_gettime(kClock, &ts);
         return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     }
-    void PresentIfDue() {
+    [[gnu::noinline]] void PresentIfDue() {
         if (dirty_ && CoarseNowNs() - last_present_ns_ >= kIntervalNs) PresentNow();
     }
     void PresentNow() {
@@ -77,10 +108,12 @@ private:
 
     const console::Model& model_;
     ConsoleIo* io_;
-    bool dirty_ = false;              // model changed since the last present
-    bool presented_ = false;          // at least one present
-    bool output_since_poll_ = false;  // output since the last keyboard poll
-    bool closed_ = false;             // standard output written; no more presents
+    bool dirty_ = false;      // model changed since the last present
+    bool presented_ = false;  // at least one present
+    static constexpr uint8_t kQuickLooks = 32;
+    keyboard::internal::QuickPoll quick_;  // output since the last poll, and the quick answer
+    bool key_taken_ = false;               // a key taken or waited for since the last poll
+    bool closed_ = false;                  // standard output written; no more presents
     int64_t last_present_ns_ = 0;
     uint32_t writes_ = 0;  // write statements, for looking at the clock now and then
 };

@@ -35,6 +35,13 @@ int g_run_state_slots = 0;
 
 Context* g_context = &g_idle_context;
 
+}  // namespace platform::core
+
+keyboard::internal::QuickPoll* keyboard::internal::g_quick_poll =
+    &platform::core::g_context->pacer.quick();
+
+namespace platform::core {
+
 void PollSources(Context& c, std::chrono::milliseconds wait) {
     c.devices.console.PollInput(c.keys, std::chrono::milliseconds{0});
     for (size_t i = 0; i + 1 < c.sources.size(); ++i) {
@@ -115,7 +122,9 @@ const console::Model& RunScreen() { return core::Ctx().model; }
 core::Pacer& RunPacer() { return core::Ctx().pacer; }
 
 void AttachInputSource(InputSource* source) {
-    if (source != nullptr) core::Ctx().sources.push_back(source);
+    if (source == nullptr) return;
+    core::Ctx().sources.push_back(source);
+    core::Ctx().pacer.Disarm();
 }
 
 void DetachInputSource(InputSource* source) {
@@ -127,12 +136,14 @@ int RunProgram(const Devices& devices, std::function<void()> program, const RunO
     core::Context context(devices, options.heap_size);
     core::Context* previous = core::g_context;
     core::g_context = &context;
+    keyboard::internal::g_quick_poll = &context.pacer.quick();
     struct Restore {
         core::Context& context;
         core::Context* previous;
         ~Restore() {
             core::DiscardOpenFiles(context);
             core::g_context = previous;
+            keyboard::internal::g_quick_poll = &previous->pacer.quick();
         }
     } restore{context, previous};
 

@@ -31,17 +31,19 @@ volatile sig_atomic_t g_modes_changed = 0;
 volatile sig_atomic_t g_holding = 0;  // from Open to the last restore: raw is wanted
 volatile sig_atomic_t g_break = 0;    // SIGINT from outside
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH, SIGCONT
+// Input may have come (SIGIO), or a signal above wants a look; starts raised.
+volatile sig_atomic_t g_input = 1;
 
 // Every signal whose default action ends the process (and that can be caught),
-// the real-time ones besides.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGABRT,   SIGPIPE, SIGXCPU,
-                                  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
-                                  SIGSYS,  SIGSTKFLT, SIGPWR,  SIGTRAP};
+// the real-time ones besides; SIGPOLL (SIGIO) has a handler of its own.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGABRT, SIGPIPE,
+                                  SIGXCPU, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGSYS,  SIGSTKFLT, SIGPWR,  SIGTRAP};
 constexpr int kMaxRealTimeSignals = 64;
 int g_ending[std::size(kEndingSignals) + kMaxRealTimeSignals];
 struct sigaction g_old_ending[std::size(g_ending)];
 size_t g_ending_count = 0;
-struct sigaction g_old_int, g_old_winch, g_old_tstp, g_old_cont, g_old_xfsz;
+struct sigaction g_old_int, g_old_winch, g_old_tstp, g_old_cont, g_old_xfsz, g_old_io;
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_old_fault[std::size(kFaultSignals)];
 
@@ -84,8 +86,20 @@ void OnFault(int signal, siginfo_t* info, void*) {
     if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
-void OnInterrupt(int) { g_break = 1; }
-void OnResize(int) { g_resized = 1; }
+void OnInterrupt(int) {
+    g_break = 1;
+    g_input = 1;
+}
+void OnResize(int) {
+    g_resized = 1;
+    g_input = 1;
+}
+// SIGIO: from the terminal (F_SETSIG gives it a positive code) input came;
+// sent from outside it ends the program.
+void OnInput(int signal, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code <= 0) OnEndingSignal(signal);
+    g_input = 1;
+}
 
 // Stopped from outside (Ctrl-Z is a key here): the terminal as it was while
 // stopped. SIGCONT then makes it raw again.
@@ -115,6 +129,7 @@ void OnContinue(int) {
     }
     g_modes_changed = 1;
     g_resized = 1;
+    g_input = 1;
     errno = saved_errno;
 }
 
@@ -140,6 +155,12 @@ void InstallHandlers() {
     // Past a file-size limit a write fails (EFBIG, disk full) instead.
     action.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &action, &g_old_xfsz);
+    // Arrivals come at any time: no system call of the program ends by them.
+    struct sigaction input {};
+    sigemptyset(&input.sa_mask);
+    input.sa_sigaction = OnInput;
+    input.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigaction(SIGIO, &input, &g_old_io);
     struct sigaction fault {};
     sigemptyset(&fault.sa_mask);
     fault.sa_sigaction = OnFault;
@@ -151,6 +172,7 @@ void InstallHandlers() {
 void RemoveHandlers() {
     for (size_t i = std::size(kFaultSignals); i-- > 0;)
         sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    sigaction(SIGIO, &g_old_io, nullptr);
     sigaction(SIGXFSZ, &g_old_xfsz, nullptr);
     sigaction(SIGCONT, &g_old_cont, nullptr);
     sigaction(SIGTSTP, &g_old_tstp, nullptr);
@@ -309,9 +331,19 @@ TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
       out_fd_(out_fd),
       owned_fd_(owned_fd),
       glyphs_(GlyphsFor(LocaleCodeset())),
-      encoder_(glyphs_) {}
+      encoder_(glyphs_) {
+    // SIGIO to this thread on input; without it every poll looks.
+    g_input = 1;
+    const int flags = fcntl(in_fd_, F_GETFL);
+    f_owner_ex owner{F_OWNER_TID, gettid()};
+    if (flags >= 0 && fcntl(in_fd_, F_SETOWN_EX, &owner) == 0 &&
+        fcntl(in_fd_, F_SETSIG, SIGIO) == 0 && fcntl(in_fd_, F_SETFL, flags | O_ASYNC) == 0)
+        saved_status_flags_ = flags;
+}
 
 TtyBackend::~TtyBackend() {
+    // No more arrival signals before their handler goes.
+    if (saved_status_flags_ >= 0) fcntl(in_fd_, F_SETFL, saved_status_flags_);
     FinalRestore(TCSADRAIN);
     RemoveHandlers();
     if (owned_fd_ >= 0) close(owned_fd_);
@@ -365,15 +397,26 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
     events_.clear();
 }
 
+const volatile sig_atomic_t* TtyBackend::InputArrival() {
+    return saved_status_flags_ >= 0 ? &g_input : nullptr;
+}
+
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
-    // Called in busy loops: within the clock tick of the last look there is
-    // nothing to do unless a signal came.
-    if (wait.count() <= 0 && !g_resized && !g_break) {
+    const bool signalled = saved_status_flags_ >= 0;
+    if (wait.count() <= 0 && signalled) {
+        // Called in busy loops: nothing to do until something came.
+        if (!g_input) return;
+    } else if (wait.count() <= 0 && !g_resized && !g_break) {
+        // Without arrival signals, one look per clock tick of the coarse clock.
         timespec tick;
         clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
         if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec) return;
+        last_check_ = tick;
     }
+    // Lowered before the look, so that an arrival during it brings another.
+    g_input = 0;
     LookAtTerminal(keys, wait);
+    if (signalled && decoder_.holding()) g_input = 1;  // its time runs out at a later look
 }
 
 void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
@@ -382,20 +425,7 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
         g_resized = 0;
         WriteAll(encoder_.Redraw());
     }
-    if (wait.count() <= 0) {
-        // Once per clock tick, or at once for a break.
-        timespec tick;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
-        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec && !g_break)
-            return;
-        last_check_ = tick;
-        int64_t now = NowMs();
-        ReadInput(now);
-        decoder_.Advance(now, events_);
-        Deliver(keys);
-        return;
-    }
-    const int64_t deadline = NowMs() + wait.count();
+    const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
     for (;;) {
         int64_t now = NowMs();
         while (ReadInput(now)) {

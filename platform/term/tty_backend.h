@@ -10,6 +10,9 @@
 // by SIGTSTP. Every SIGCONT makes the terminal raw again and redraws the
 // screen. SIGINT from outside marks a break; SIGWINCH redraws the screen;
 // SIGXFSZ is ignored, so that a write past a file-size limit fails instead.
+// Input arrival is signalled (SIGIO from the terminal, to the thread that
+// opened it), so that a poll without wait reads only when something came; a
+// SIGIO sent from outside ends the program as the other ending signals do.
 #pragma once
 
 #include <time.h>
@@ -42,6 +45,7 @@ public:
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     void WriteStandardOutput(std::string_view text) override;
+    const volatile sig_atomic_t* InputArrival() override;
 
     // The terminal's bell: the speaker where there is no sound device.
     void Bell() { WriteAll("\a"); }
@@ -55,6 +59,7 @@ private:
     void WriteAll(std::string_view bytes);
 
     int in_fd_, out_fd_, owned_fd_;
+    int saved_status_flags_ = -1;  // the descriptor's flags before O_ASYNC; -1 when not signalled
     GlyphTable glyphs_;  // for the locale's character set; before the encoder that keeps it
     FrameEncoder encoder_;
     KeyDecoder decoder_;
