@@ -133,7 +133,12 @@ bool ParseWholeNumber(std::string_view token, int32_t& value) {
 
 }  // namespace
 
-void window(int x1, int y1, int x2, int y2) { Ctx().model.SetWindow(x1, y1, x2, y2); }
+// A cursor moved is a change to show, though no output (a poll may still wait).
+void window(int x1, int y1, int x2, int y2) {
+    Context& c = Ctx();
+    c.model.SetWindow(x1, y1, x2, y2);
+    c.pacer.Changed();
+}
 
 void clrscr() {
     Context& c = Ctx();
@@ -142,7 +147,11 @@ void clrscr() {
     c.pacer.Output();
 }
 
-void gotoxy(int column, int row) { Ctx().model.GotoXY(column, row); }
+void gotoxy(int column, int row) {
+    Context& c = Ctx();
+    c.model.GotoXY(column, row);
+    c.pacer.Changed();
+}
 
 int wherex() { return Ctx().model.WhereX(); }
 int wherey() { return Ctx().model.WhereY(); }

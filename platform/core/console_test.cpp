@@ -284,6 +284,22 @@ TEST(Console, WritesAndPresentsTheFinalScreen) {
     EXPECT_EQ(screen.CursorRow(), 5);
 }
 
+// A cursor moved without a write is shown too: before a wait, and at the end.
+TEST(Console, AMovedCursorIsPresented) {
+    ScriptedBackend backend;
+    backend.Press(keys::ForCharacter('k'), platform::When::Waiting());
+    screen::Position before_the_key;
+    RunScripted(backend, [&] {
+        console::write_text("abc");
+        console::gotoxy(2, 5);
+        keyboard::readkey();
+        before_the_key = screen::CursorOf(backend.screen());
+        console::window(10, 20, 30, 25);
+    });
+    EXPECT_EQ(before_the_key, (screen::Position{5, 2}));
+    EXPECT_EQ(screen::CursorOf(backend.screen()), (screen::Position{20, 10}));
+}
+
 TEST(Console, BellBeeps) {
     ScriptedBackend backend;
     RunScripted(backend, [] { console::write_text("a\ab"); });
