@@ -38,7 +38,7 @@ const term = new Terminal({
   rows: 25,
   scrollback: 0,
   cursorStyle: 'underline',
-  cursorBlink: true,
+  cursorBlink: false,  // a blinking cursor redraws the page twice a second
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 16,
   theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
@@ -50,12 +50,13 @@ dosprogs.term = term;
 const input = [];
 let waiter = null;  // {wakeUp, timer} while the program waits
 
-function wake() {
+// Ends the program's wait: `arrived` when input or a pointer change came.
+function wake(arrived = true) {
   if (waiter === null) return;
   const { wakeUp, timer } = waiter;
   waiter = null;
   clearTimeout(timer);
-  wakeUp();
+  wakeUp(arrived);
 }
 
 term.onData((data) => {
@@ -277,10 +278,10 @@ function page(run) {
     wait(milliseconds, wakeUp) {
       if (!live()) return;
       if (input.length > 0 || pointer.changed) {
-        wakeUp();
+        wakeUp(true);
         return;
       }
-      waiter = { wakeUp, timer: setTimeout(wake, milliseconds) };
+      waiter = { wakeUp, timer: setTimeout(() => wake(false), milliseconds) };
     },
     tone(hertz) {
       if (!live()) return;

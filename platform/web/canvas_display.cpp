@@ -9,8 +9,10 @@
 namespace web {
 namespace {
 
-constexpr double kFrameIntervalMs = 16;  // about 60 frames a second at most
-constexpr int kIdleWaitMs = 10;          // a pointer read with nothing new
+// Half a display frame: a reaction the program draws in two presents (the
+// pointer moved, then the new title) still reaches the same display frame.
+constexpr double kFrameIntervalMs = 8;
+constexpr int kPointerWaitMs = 10;  // a pointer read with nothing new
 
 }  // namespace
 
@@ -29,19 +31,29 @@ void CanvasDisplay::Close() {
 
 void CanvasDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
                             bool pointer_visible) {
+    if (std::memcmp(frame_.data(), pixels, frame_.size()) == 0 && palette == palette_ &&
+        pointer_visible == pointer_visible_) {
+        return;  // nothing new to show
+    }
     std::memcpy(frame_.data(), pixels, frame_.size());
     palette_ = palette;
     pointer_visible_ = pointer_visible;
     need_render_ = true;
-    MaybeRender();
 }
 
+// Frames are shown when the program comes back for the pointer or the keys:
+// by then it has drawn all it draws for what it read last (a new title and the
+// pointer moved are one frame, not two).
 platform::PointerReading CanvasDisplay::ReadPointer() {
-    if (!Update()) {
-        WaitForEvents(kIdleWaitMs);
+    MaybeRender();
+    // The read after a change comes back at once: the program settles on the
+    // new position (its hover title) without a wait between.
+    const bool changed = Update();
+    if (!changed && !changed_last_read_) {
+        WaitForEvents(kPointerWaitMs);
         Update();
     }
-    MaybeRender();
+    changed_last_read_ = changed;
     platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | pressed_)};
     pressed_ = 0;
     return r;
@@ -54,7 +66,6 @@ void CanvasDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::millisecon
         page_.TurnIfDue();
     }
     Update();
-    MaybeRender();
     page_.Deliver(keys);
 }
 
@@ -74,6 +85,7 @@ bool CanvasDisplay::Update() {
 
 // Waits for input, but no longer than until a frame falls due.
 void CanvasDisplay::WaitForEvents(int wait_ms) {
+    MaybeRender();
     if (need_render_) {
         double due = last_render_ms_ + kFrameIntervalMs - web_now_ms();
         wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
@@ -101,6 +113,7 @@ void CanvasDisplay::MaybeRender() {
     }
     if (rgba_ == shown_) return;
     shown_ = rgba_;
+    page_.Shown();
     web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()));
 }
 

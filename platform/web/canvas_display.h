@@ -43,7 +43,8 @@ private:
     double last_render_ms_ = -1000;
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0, pressed_ = 0;
-    bool inside_ = false;  // the pointer is over the canvas
+    bool inside_ = false;             // the pointer is over the canvas
+    bool changed_last_read_ = false;  // the last ReadPointer found it changed
 };
 
 }  // namespace web

@@ -16,8 +16,8 @@ int web_take_input(char* buffer, int capacity);
 // Gives the page its turn: its waiting events and a frame when one is due.
 void web_yield();
 // Gives the page its turn until input or a pointer change arrives or
-// `milliseconds` have passed.
-void web_wait(int milliseconds);
+// `milliseconds` have passed; true when something arrived.
+bool web_wait(int milliseconds);
 // Milliseconds on a monotonic clock.
 double web_now_ms();
 // The speaker: a square wave at `hertz`, or silence for 0.

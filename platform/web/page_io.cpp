@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/web/page.h"
@@ -9,14 +10,24 @@
 namespace web {
 
 void Page::TurnIfDue() {
-    if (web_now_ms() - last_turn_ms_ < kTurnIntervalMs) return;
+    // A look at the clock costs a call into the page: busy loops that poll
+    // every microsecond look only now and then.
+    if (++polls_ < skip_) return;
+    polls_ = 0;
+    const double now = web_now_ms();
+    const double since = now - last_look_ms_;
+    last_look_ms_ = now;
+    if (since < 0.1 && skip_ < 4096) skip_ *= 2;
+    if (since > 0.5 && skip_ > 1) skip_ /= 2;
+    if (now - last_turn_ms_ < kTurnIntervalMs) return;
     web_yield();
     last_turn_ms_ = web_now_ms();
     turned_ = true;
 }
 
 void Page::Wait(int milliseconds) {
-    web_wait(milliseconds);
+    if (idle_ms_ >= kIdleAfterMs) milliseconds = std::max(milliseconds, kIdleWaitMs);
+    idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
     last_turn_ms_ = web_now_ms();
     turned_ = true;
 }
@@ -43,7 +54,9 @@ void Page::Deliver(platform::KeyBuffer& keys) {
 
 void PageConsole::Present(const console::Model& screen) {
     std::string bytes = encoder_.Next(screen);
-    if (!bytes.empty()) web_write(bytes.data(), static_cast<int>(bytes.size()));
+    if (bytes.empty()) return;
+    web_write(bytes.data(), static_cast<int>(bytes.size()));
+    page_.Shown();
 }
 
 void PageConsole::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,20 +21,34 @@ namespace web {
 
 // How long a busy loop runs between two turns of the page.
 inline constexpr double kTurnIntervalMs = 4.0;
+// A program that has waited this long with nothing arriving and nothing shown
+// waits in longer turns (input still ends them at once), so that a page at
+// rest at a prompt wakes 10 times a second, not 100.
+inline constexpr int kIdleAfterMs = 1000;
+inline constexpr int kIdleWaitMs = 100;
 
 // The page's turns and the keys typed on it, shared by the console and the canvas.
 class Page {
 public:
     // A turn when the last one is long enough ago.
     void TurnIfDue();
-    // A turn that lasts until input arrives or `milliseconds` have passed.
+    // A turn that lasts until input arrives or `milliseconds` have passed
+    // (longer once the program is idle).
     void Wait(int milliseconds);
+    // Something was shown: the program is not idle.
+    void Shown() { idle_ms_ = 0; }
     // Moves the keys that arrived during the turns into `keys`.
     void Deliver(platform::KeyBuffer& keys);
 
 private:
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
+    int idle_ms_ = 0;      // waited with nothing arriving and nothing shown
+    // The clock is looked at every `skip_` polls, a number that follows the
+    // loop's pace so that a look comes about every quarter of a millisecond.
+    uint32_t skip_ = 1;
+    uint32_t polls_ = 0;
+    double last_look_ms_ = 0;
     term::KeyDecoder decoder_;
     std::vector<term::KeyEvent> events_;
 };

@@ -17,7 +17,9 @@ mergeInto(LibraryManager.library, {
   },
   web_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.wait(milliseconds, wakeUp);
+      Module.page.wait(milliseconds, function (arrived) {
+        wakeUp(arrived ? 1 : 0);
+      });
     });
   },
   web_now_ms: function () {

@@ -139,8 +139,8 @@ async function stackdemo(session) {
     for (let i = 0; i < rgba.length; i += 4) white += rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255;
     return white > 20;
   }), 'the scene', 60000);
-  await sleep(500);
-  const still = await cpuShare(session, 5);
+  await sleep(3000);
+  const still = await cpuShare(session, 10);
   const latencies = [];
   for (let i = 0; i < 12; ++i) {
     await page.evaluate(() => { window.dosprogs.trace = []; });
@@ -169,8 +169,8 @@ try {
 
   const atPrompt = await openProgram(session, 'vortell');
   await waitForRow(atPrompt, 10, 'Podaj haslo:');
-  await sleep(1000);
-  const rest = await cpuShare(session, 5);
+  await sleep(3000);  // past the browser's own start-up work
+  const rest = await cpuShare(session, 10);
   await atPrompt.close();
   console.log(`at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 2%)`);
   }
