@@ -23,6 +23,7 @@ const dosprogs = {
   tones: [],  // {hertz, at} as the program switched the speaker
   analyser: null,  // the speaker's output, once audio runs
   run: null,  // {name, state: 'running'|'ended', code}
+  loaded: false,  // every program fetched and compiled
   // For measurements: when set to an array, moments of the run as {what, at}
   // (key queued, key taken, pointer moved, frame shown, run ended).
   trace: null,
@@ -209,17 +210,30 @@ function showFiles() {
   $('files').hidden = links.childElementCount === 0;
 }
 
-let graphicsFiles = null;  // name -> bytes, fetched once
-async function loadGraphicsFiles() {
-  if (graphicsFiles === null) {
-    graphicsFiles = new Map();
-    for (const name of GRAPHICS_FILES) {
-      const response = await fetch(name);
-      if (response.ok) graphicsFiles.set(name, new Uint8Array(await response.arrayBuffer()));
-    }
+// Everything a run needs, fetched once as the page loads: the programs'
+// modules and compiled code, and the graphics files. After that the page
+// needs its server no more, and every run starts from the same compiled code.
+const loaded = (async () => {
+  const programs = new Map();
+  await Promise.all(
+    PROGRAMS.map(async (name) => {
+      const [factory, code] = await Promise.all([
+        import(`./${name}.js`).then((module) => module.default),
+        fetch(`${name}.wasm`)
+          .then((response) => response.arrayBuffer())
+          .then((bytes) => WebAssembly.compile(bytes)),
+      ]);
+      programs.set(name, { factory, code });
+    }),
+  );
+  const files = new Map();
+  for (const name of GRAPHICS_FILES) {
+    const response = await fetch(name);
+    if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
   }
-  return graphicsFiles;
-}
+  dosprogs.loaded = true;
+  return { programs, files };
+})();
 
 // The run's directory: the graphics files and the kept files at the start.
 function fillDirectory(FS, files) {
@@ -251,7 +265,6 @@ function keepFiles(run) {
 
 // ---- Runs.
 let current = null;  // the run on the page
-const factories = new Map();
 
 function setStatus(text) {
   $('status').textContent = text;
@@ -346,14 +359,19 @@ async function start(name) {
   $('again').hidden = true;
   const run = { name, ended: false, code: null, module: null, kept: new Map() };
   current = run;
+  term.focus();  // keys typed from now on are the program's
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {
-    if (!factories.has(name)) factories.set(name, (await import(`./${name}.js`)).default);
-    const files = await loadGraphicsFiles();
+    const { programs, files } = await loaded;
     if (current !== run) return;
-    await factories.get(name)({
+    const { factory, code } = programs.get(name);
+    await factory({
       page: page(run),
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
+        return {};
+      },
       preRun: [
         (module) => {
           run.module = module;
@@ -388,6 +406,11 @@ function startFromHash() {
     start(name);
   }
 }
+
+// A click elsewhere on the page leaves the keys with the program.
+document.addEventListener('pointerup', (e) => {
+  if (current !== null && !current.ended && !e.target.closest('a, button')) term.focus();
+});
 
 $('again').addEventListener('click', () => {
   if (current !== null) start(current.name);

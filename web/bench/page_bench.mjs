@@ -9,7 +9,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { NATIVE_BIN, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
+import { NATIVE_BIN, answerTalumo, canvas, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
 const ONLY = process.env.ONLY;  // talumo, rest, keys or stackdemo: that part alone
@@ -63,11 +63,7 @@ async function talumoMs(session) {
   const digits = (2n ** 49813n).toString();
   const lastRow = digits.slice(Math.floor((digits.length - 1) / 80) * 80);
   const page = await openProgram(session, 'talumo');
-  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
-  await page.keyboard.type('2');
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
-  await page.keyboard.type('49813');
+  await answerTalumo(page, 2, 49813);
   // The listing shows once the widget has drawn its last row.
   await page.evaluate((lastRow) => {
     const { term } = window.dosprogs;
@@ -106,11 +102,7 @@ async function keyLatencies(session) {
 
 async function interruptLatency(session) {
   const page = await openProgram(session, 'talumo');
-  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
-  await page.keyboard.type('100000000');
+  await answerTalumo(page, 1, 100000000);
   await page.keyboard.press('Enter');
   await until(async () => (await row(page, 2)).includes('%'), 'progress');
   await sleep(500);
@@ -125,12 +117,7 @@ async function interruptLatency(session) {
 
 async function stackdemo(session) {
   const page = await openProgram(session, 'stackdemo');
-  const box = await until(async () => {
-    const canvas = await page.$('#graphics:not([hidden])');
-    return canvas && canvas.boundingBox();
-  }, 'the canvas');
-  const scale = box.width / 640;
-  const move = (x, y) => page.mouse.move(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
+  const { move } = await canvas(page);
   await move(600, 30);
   // The scene is built once the status bar shows its own title.
   await until(() => page.evaluate(() => {

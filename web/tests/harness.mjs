@@ -49,8 +49,10 @@ export async function startBrowser() {
 }
 
 // A page that started `name` from its address; requests that leave the site are counted.
-export async function openProgram(session, name, { viewport = { width: 1400, height: 1200 } } = {}) {
+// `beforeLoad` runs in the page before its own scripts.
+export async function openProgram(session, name, { viewport = { width: 1400, height: 1200 }, beforeLoad } = {}) {
   const page = await session.browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   page.foreign = [];
   page.errors = [];
@@ -92,6 +94,28 @@ export async function row(page, n) {
 
 export async function waitForRow(page, n, text, ms) {
   return until(async () => (await row(page, n)).includes(text), `row ${n} to show "${text}"`, ms);
+}
+
+// Answers talumo's two prompts, all but the last Enter (the caller's, which
+// starts the calculation).
+export async function answerTalumo(page, base, exponent) {
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  await page.keyboard.type(`${base}`);
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
+  await page.keyboard.type(`${exponent}`);
+}
+
+// The canvas once shown: its place, its whole-number scale, and a pointer
+// move to a pixel of the 640x480 screen (to its centre).
+export async function canvas(page) {
+  const box = await until(async () => {
+    const shown = await page.$('#graphics:not([hidden])');
+    return shown && shown.boundingBox();
+  }, 'the canvas');
+  const scale = box.width / 640;
+  const move = (x, y) => page.mouse.move(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
+  return { box, scale, move };
 }
 
 // The run's exit code once it ended.

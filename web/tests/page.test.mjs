@@ -31,6 +31,19 @@ test('the list offers the four programs; choosing one starts it', async () => {
   await page.close();
 });
 
+test('once loaded, the page runs its programs with the network gone', async () => {
+  const page = await session.browser.newPage();
+  await page.goto(session.url);
+  await until(() => page.evaluate(() => window.dosprogs.loaded), 'the programs to load');
+  await page.setOfflineMode(true);
+  await page.click('#menu a[href="#vortell"]');
+  await waitForRow(page, 10, 'Podaj haslo:');
+  await page.keyboard.press('Escape');
+  assert.equal(await exitCode(page), 0);
+  assert.equal((await screen(page)).rows[11], 'Program przerwany!');
+  await page.close();
+});
+
 test('kevrid 4639!: the file as the native one; the next run starts afresh', async () => {
   const dir = await mkdtemp(join(tmpdir(), 'dosprogs-native-'));
   let expected;

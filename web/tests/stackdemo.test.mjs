@@ -3,7 +3,7 @@
 // it with the memory report in the terminal.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, openProgram, screen, sleep, startBrowser, until } from './harness.mjs';
+import { canvas, exitCode, openProgram, screen, sleep, startBrowser, until } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -56,15 +56,10 @@ function fullSquareAround(shot, color, x, y) {
 
 test('hover shows a title, a click raises the square, a key ends with the report', async () => {
   const page = await openProgram(session, 'stackdemo');
-  const box = await until(async () => {
-    const canvas = await page.$('#graphics:not([hidden])');
-    return canvas && canvas.boundingBox();
-  }, 'the canvas');
-  const scale = box.width / 640;
+  const { box, scale, move } = await canvas(page);
   assert.equal(scale, Math.floor(scale), 'a whole-number scale');
   assert.equal(box.height / 480, scale);
   assert.equal(await page.$eval('#graphics', (c) => getComputedStyle(c).imageRendering), 'pixelated');
-  const move = (x, y) => page.mouse.move(box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale);
 
   await move(600, 30);
   let before;

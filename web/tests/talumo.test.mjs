@@ -5,7 +5,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { download, exitCode, openProgram, row, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import { answerTalumo, download, exitCode, openProgram, row, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
 
 const TITLE = 'TALUMO v1.1 - (c) Pracownia Obliczen 2026';
 let session;
@@ -15,11 +15,7 @@ before(async () => {
 after(() => session.close());
 
 async function enter(page, base, exponent) {
-  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
-  await page.keyboard.type(`${base}`);
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 4, 'Podaj wykladnik potegi :');
-  await page.keyboard.type(`${exponent}`);
+  await answerTalumo(page, base, exponent);
   await page.keyboard.press('Enter');
 }
 

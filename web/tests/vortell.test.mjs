@@ -35,6 +35,8 @@ test('a password and its code, as natively', async () => {
   await page.keyboard.press('Enter');
   assert.equal(await exitCode(page), 0);
   shown = await screen(page);
+  assert.equal(shown.rows.length, 25);
+  assert.equal(await page.evaluate(() => window.dosprogs.term.cols), 80);
   assert.equal(shown.rows.map((r) => `${r}\n`).join(''), expected);
   assert.deepEqual(shown.cursor, { row: 21, column: 1 });
   assert.deepEqual(page.foreign, [], 'nothing fetched from outside the site');
@@ -94,4 +96,21 @@ test('a refused key beeps at 250 Hz through the page audio, the screen untouched
   assert.deepEqual(shown.cursor, { row: 10, column: 14 });
   await page.keyboard.press('Escape');
   assert.equal(await exitCode(page), 0);
+});
+
+test('where the page may not play sound, a beep is silent and the program goes on', async () => {
+  const page = await openProgram(session, 'vortell', {
+    beforeLoad: () => {
+      window.AudioContext = function refused() {
+        throw new DOMException('audio refused', 'NotAllowedError');
+      };
+    },
+  });
+  await waitForRow(page, 10, 'Podaj haslo:');
+  await page.keyboard.press('Tab');
+  await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), 'the beep');
+  await page.keyboard.press('Escape');
+  assert.equal(await exitCode(page), 0);
+  assert.equal((await screen(page)).rows[11], 'Program przerwany!');
+  assert.deepEqual(page.errors, []);
 });
