@@ -102,14 +102,20 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
         "\xe2\x82\xac",      // euro sign
         "\xf0\x9f\x98\x80",  // an emoji
     };
-    for (const char* key : kRefused) {
-        p.Send(key);
-        p.Pump(150ms);  // past the wait for the rest of an escape sequence
+    auto bells = [&] { return std::count(p.Output().begin(), p.Output().end(), '\a'); };
+    // Each key is sent once the one before has rung, so that a slow machine
+    // cannot run two of them together into one read.
+    for (size_t i = 0; i < std::size(kRefused); ++i) {
+        const auto rung = bells();
+        p.Send(kRefused[i]);
+        ASSERT_TRUE(p.WaitUntil([&] { return bells() > rung; }, e2e::kDefaultWait))
+            << "no bell for key " << i << "\n"
+            << p.ScreenText();
     }
     p.Send("c\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     EXPECT_EQ(p.RowText(12), "Haslo przed kodowaniem: abc") << p.ScreenText();
-    EXPECT_EQ(std::count(p.Output().begin(), p.Output().end(), '\a'), std::size(kRefused));
+    EXPECT_EQ(bells(), std::size(kRefused));
 }
 
 // A 10 KB paste at the prompt: the keyboard buffer keeps 15 keystrokes and
