@@ -40,7 +40,9 @@ TEST(Utf8, DecodesTheFrontStrictly) {
         const utf8::Front f = utf8::DecodeFront(c.bytes);
         EXPECT_EQ(f.kind, c.kind);
         EXPECT_EQ(f.length, c.length);
-        if (c.kind == utf8::Front::kCharacter) EXPECT_EQ(f.code_point, c.code_point);
+        if (c.kind == utf8::Front::kCharacter) {
+            EXPECT_EQ(f.code_point, c.code_point);
+        }
     }
 }
 
