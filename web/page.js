@@ -312,7 +312,8 @@ function page(run) {
     },
     showFrame(rgba) {
       if (!live()) return;
-      context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), WIDTH, HEIGHT), 0, 0);
+      // A view of the module's memory, drawn at once: no copy.
+      context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
       if (dosprogs.trace) {
         // The status bar's pixels, summed: tells a new title from a moved pointer.
         let bar = 0;

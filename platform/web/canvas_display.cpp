@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/pointer.h"
 #include "platform/web/page.h"
@@ -19,7 +20,7 @@ constexpr int kPointerWaitMs = 10;  // a pointer read with nothing new
 bool CanvasDisplay::Open() {
     if (!open_) open_ = web_graphics_open();
     held_ = pressed_ = 0;
-    shown_.clear();
+    shown_.assign(kPixels, 0);  // nothing shown: unlike any frame, whose pixels are opaque
     need_render_ = true;
     return open_;
 }
@@ -112,7 +113,7 @@ void CanvasDisplay::MaybeRender() {
                               0xFFFFFFFFu);
     }
     if (rgba_ == shown_) return;
-    shown_ = rgba_;
+    std::swap(shown_, rgba_);  // the next frame is drawn whole into the other one
     page_.Shown();
     web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()));
 }

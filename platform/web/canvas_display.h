@@ -35,8 +35,8 @@ private:
     Page& page_;
     bool open_ = false;
     std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);
-    std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kPixels);  // the next frame as shown
-    std::vector<uint32_t> shown_;
+    std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kPixels);   // the next frame as shown
+    std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // the one on the canvas
     platform::Palette palette_{};
     bool pointer_visible_ = false;
     bool need_render_ = false;

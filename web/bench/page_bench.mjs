@@ -129,6 +129,7 @@ async function stackdemo(session) {
   await sleep(3000);
   const still = await cpuShare(session, 10);
   const latencies = [];
+  let title = null;  // the status bar as last shown
   for (let i = 0; i < 12; ++i) {
     await page.evaluate(() => { window.dosprogs.trace = []; });
     await move(60 + i * 45, 100 + (i % 5) * 70);
@@ -136,9 +137,9 @@ async function stackdemo(session) {
     const trace = await page.evaluate(() => window.dosprogs.trace);
     const moved = trace.findLast((e) => e.what === 'pointer moved');
     const frames = trace.filter((e) => e.what === 'frame shown');
-    const before = frames.filter((e) => e.at <= moved.at).at(-1)?.detail;
-    const retitled = frames.find((e) => e.at > moved.at && e.detail !== frames[0].detail && e.detail !== before);
+    const retitled = frames.find((e) => e.at > moved.at && title !== null && e.detail !== title);
     if (retitled) latencies.push(retitled.at - moved.at);
+    if (frames.length > 0) title = frames.at(-1).detail;
   }
   await page.close();
   return { still, latencies };
