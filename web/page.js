@@ -417,6 +417,14 @@ $('again').addEventListener('click', () => {
   if (current !== null) start(current.name);
 });
 window.addEventListener('hashchange', startFromHash);
+// The program already in the address starts again when chosen again.
+$('menu').addEventListener('click', (e) => {
+  const link = e.target.closest('a[href^="#"]');
+  if (link && link.getAttribute('href') === location.hash) {
+    e.preventDefault();
+    startFromHash();
+  }
+});
 // Leaving mid-run keeps what the run has closed so far, as a killed program would.
 window.addEventListener('pagehide', () => {
   if (current !== null && !current.ended) keepFiles(current);

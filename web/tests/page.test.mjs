@@ -6,7 +6,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { NATIVE_BIN, SITE, download, exitCode, openProgram, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import { NATIVE_BIN, SITE, download, exitCode, openProgram, row, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -28,6 +28,12 @@ test('the list offers the four programs; choosing one starts it', async () => {
   assert.equal(await page.evaluate(() => window.dosprogs.run), null, 'nothing runs before a choice');
   await page.click('#menu a[href="#kevrid"]');
   await waitForRow(page, 3, 'Podaj argument :');
+  await page.keyboard.type('5');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 5, '120');
+  await page.click('#menu a[href="#kevrid"]');  // the same again: a new run
+  await waitForRow(page, 3, 'Podaj argument :');
+  assert.equal(await row(page, 5), '');
   await page.close();
 });
 
