@@ -17,7 +17,7 @@ void Page::TurnIfDue() {
     const double now = web_now_ms();
     const double since = now - last_look_ms_;
     last_look_ms_ = now;
-    if (since < 0.1 && skip_ < 4096) skip_ *= 2;
+    if (since < 0.1 && skip_ < 64) skip_ *= 2;
     if (since > 0.5 && skip_ > 1) skip_ /= 2;
     if (now - last_turn_ms_ < kTurnIntervalMs) return;
     web_yield();

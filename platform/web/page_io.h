@@ -45,7 +45,8 @@ private:
     bool turned_ = false;  // a turn since the last delivery
     int idle_ms_ = 0;      // waited with nothing arriving and nothing shown
     // The clock is looked at every `skip_` polls, a number that follows the
-    // loop's pace so that a look comes about every quarter of a millisecond.
+    // loop's pace (a look every 0.1 to 0.5 ms), at most 64 so that a loop
+    // that slows down is seen within a few looks.
     uint32_t skip_ = 1;
     uint32_t polls_ = 0;
     double last_look_ms_ = 0;
