@@ -2,7 +2,7 @@
 // headless Chromium, the 80x25 screen read from the page's text, the native
 // programs for comparison.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -133,11 +133,18 @@ export async function download(page, name) {
   const dir = await mkdtemp(join(tmpdir(), 'dosprogs-download-'));
   try {
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    // The file may show under its name before its bytes are written: the
+    // browser's own word that the download completed is waited for.
+    let completed = false;
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state === 'completed') completed = true;
+    });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
     await page.click(`#file-links a[download="${name}"]`);
-    const file = join(dir, name);
-    await until(async () => (await readdir(dir)).includes(name), `${name} to download`);
-    return await readFile(file);
+    await until(() => completed, `${name} to download`);
+    const data = await readFile(join(dir, name));
+    await cdp.detach();
+    return data;
   } finally {
     await rm(dir, { recursive: true, force: true });
   }
