@@ -114,6 +114,23 @@ TEST(WebGmp, RandomLimbsAndFactorsAsWithGmp) {
     }
 }
 
+// (2^(64n) + 2) / 3 times 3: every limb's carry runs on to the top, through
+// both halves of the number.
+TEST(WebGmp, ACarryThroughEveryLimbAsWithGmp) {
+    for (size_t n : {1, 2, 3, 4, 7, 8}) {
+        SCOPED_TRACE("limbs " + std::to_string(n));
+        Limbs a(n, 0x5555555555555555u);
+        a[0] += 1;
+        Limbs g(n), s(n);
+        const mp_limb_t g_out =
+            mpn_mul_1(reinterpret_cast<mp_limb_t*>(g.data()),
+                      reinterpret_cast<const mp_limb_t*>(a.data()), static_cast<mp_size_t>(n), 3);
+        const uint64_t s_out = standin_mpn_mul_1(s.data(), a.data(), static_cast<long>(n), 3);
+        EXPECT_EQ(s_out, g_out);
+        EXPECT_EQ(s, g);
+    }
+}
+
 TEST(WebGmp, DigitsAtTheBillionGroups) {
     // The stand-in cuts nine digits at a time: values at and around powers of
     // ten keep their inner zeros and no leading ones.
