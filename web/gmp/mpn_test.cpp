@@ -132,15 +132,21 @@ TEST(WebGmp, ACarryThroughEveryLimbAsWithGmp) {
 }
 
 TEST(WebGmp, DigitsAtTheBillionGroups) {
-    // The stand-in cuts nine digits at a time: values at and around powers of
-    // ten keep their inner zeros and no leading ones.
+    // The stand-in cuts nine digits at a time, two groups a sweep: values at
+    // and around powers of ten keep their inner zeros and no leading ones.
     for (uint64_t v :
          {uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{999999999}, uint64_t{1000000000},
-          uint64_t{1000000001}, uint64_t{1000000000000000000}, ~uint64_t{0}}) {
+          uint64_t{1000000001}, uint64_t{999999999999999999}, uint64_t{1000000000000000000},
+          uint64_t{1000000000000000001}, ~uint64_t{0}}) {
         SCOPED_TRACE(v);
         EXPECT_EQ(StandinDigits({v}), std::to_string(v));
     }
     EXPECT_EQ(StandinDigits({0, 1}), "18446744073709551616");  // 2^64
+    // 10^36 and 10^36 + 1: two whole sweeps, the upper one all zeros but a one.
+    EXPECT_EQ(StandinDigits({0xb34b9f1000000000, 0xc097ce7bc90715}),
+              "1000000000000000000000000000000000000");
+    EXPECT_EQ(StandinDigits({0xb34b9f1000000001, 0xc097ce7bc90715}),
+              "1000000000000000000000000000000000001");
 }
 
 }  // namespace
