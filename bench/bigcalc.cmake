@@ -10,3 +10,8 @@ if(TARGET e2e_harness)
   project_set_options(bigcalc_run_bench)
   add_dependencies(bigcalc_run_bench talumo kevrid)
 endif()
+
+# The arithmetic alone, also built for the page (web/CMakeLists.txt).
+add_executable(product_arith_bench product_arith_bench.cpp)
+target_link_libraries(product_arith_bench PRIVATE bigcalc)
+project_set_options(product_arith_bench)

@@ -2,17 +2,20 @@
 // (after ./test, or tools/build-web and the native build with its benchmarks).
 //   - talumo 2^49813 from the last Enter to the listing, against the native
 //     program in a pseudo-terminal (bigcalc_run_bench, the same measure);
+//   - the calculators' arithmetic alone in the browser against the native
+//     build's (product_arith_bench, both builds);
 //   - CPU of all the browser's processes at rest at a prompt and in stackdemo
 //     with the pointer still;
 //   - a key from the page to the program at a prompt, and into a calculation
 //     until it ends; the pointer's move until the status bar shows a new title.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
-import { join } from 'node:path';
-import { NATIVE_BIN, answerTalumo, canvas, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
+import { dirname, join } from 'node:path';
+import { serve } from '../serve.mjs';
+import { NATIVE_BIN, SITE, answerTalumo, canvas, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
-const ONLY = process.env.ONLY;  // talumo, rest, keys or stackdemo: that part alone
+const ONLY = process.env.ONLY;  // talumo, arith, rest, keys or stackdemo: that part alone
 const part = (name) => !ONLY || ONLY === name;
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
@@ -57,6 +60,25 @@ function nativeTalumoMs() {
   const out = execFileSync(join(NATIVE_BIN, 'bigcalc_run_bench'), [
     '--benchmark_filter=talumo_2_49813', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   return JSON.parse(out).benchmarks[0].run_median_ms;
+}
+
+// The arithmetic benchmark built for the page, run in a page of its own
+// (served from beside the site); resolves to its JSON line.
+async function pageArithmetic(session) {
+  const { server, url } = await serve(join(dirname(SITE), 'bench'));
+  try {
+    const page = await session.browser.newPage();
+    const line = new Promise((done) => page.on('console', (m) => {
+      if (m.text().startsWith('{')) done(m.text());
+    }));
+    await page.goto(`${url}product_arith_bench.js`);
+    await page.addScriptTag({ url: `${url}product_arith_bench.js` });
+    const result = JSON.parse(await line);
+    await page.close();
+    return result;
+  } finally {
+    server.close();
+  }
 }
 
 async function talumoMs(session) {
@@ -152,6 +174,14 @@ try {
   const web = [];
   for (let i = 0; i < RUNS; ++i) web.push(await talumoMs(session));
   console.log(`talumo 2^49813, last Enter to the listing: page ${ms(median(web))} (min ${ms(Math.min(...web))}, max ${ms(Math.max(...web))}), native ${ms(native)}: ${(median(web) / native).toFixed(2)}x (goal: at most 1.3x)`);
+  }
+  if (part('arith')) {
+  const native = JSON.parse(execFileSync(join(NATIVE_BIN, 'product_arith_bench'), { encoding: 'utf8' }));
+  const web = await pageArithmetic(session);
+  for (const [name, n] of Object.entries(native)) {
+    const w = web[name];
+    console.log(`${name} arithmetic, medians: steps page ${ms(w.steps_median_ms)} vs native ${ms(n.steps_median_ms)} (${(w.steps_median_ms / n.steps_median_ms).toFixed(2)}x), digits page ${ms(w.digits_median_ms)} vs native ${ms(n.digits_median_ms)}`);
+  }
   }
   if (part('rest')) {
 
