@@ -12,25 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bigcalc_workloads.h"
 #include "bigcalc/digit_store.h"
 #include "bigcalc/product.h"
 
 namespace {
 
-struct Workload {
-    const char* name;
-    bool factorial;
-    int32_t base;
-    int32_t steps;
-};
-
-const Workload kWorkloads[] = {
-    {"4639!", true, 0, 4639},
-    {"2^49813", false, 2, 49813},
-    {"999999^2499", false, 999999, 2499},
-};
-
-int32_t Factor(const Workload& w, int32_t k) { return w.factorial ? k : w.base; }
+using bench::Factor;
+using bench::kWorkloads;
+using bench::Workload;
 
 // The baseline, the step before the product in limbs: one ascending pass
 // over the digit store with the carry in a register, three digits at a time

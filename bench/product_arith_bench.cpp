@@ -11,23 +11,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bigcalc_workloads.h"
 #include "bigcalc/digit_store.h"
 #include "bigcalc/product.h"
 
 namespace {
-
-struct Calculation {
-    const char* name;
-    bool factorial;
-    int32_t base;
-    int32_t steps;
-};
-
-const Calculation kCalculations[] = {
-    {"2^49813", false, 2, 49813},
-    {"4639!", true, 0, 4639},
-    {"999999^2499", false, 999999, 2499},
-};
 
 constexpr int kRuns = 25;
 
@@ -50,12 +38,12 @@ Spread Of(std::vector<double> times) {
 int main() {
     std::printf("{");
     const char* separator = "";
-    for (const Calculation& c : kCalculations) {
+    for (const bench::Workload& c : bench::kWorkloads) {
         std::vector<double> steps, digits;
         for (int run = 0; run < kRuns; ++run) {
             const auto start = std::chrono::steady_clock::now();
             bigcalc::StartProduct();
-            for (int32_t k = 1; k <= c.steps; ++k) bigcalc::ProductStep(c.factorial ? k : c.base);
+            for (int32_t k = 1; k <= c.steps; ++k) bigcalc::ProductStep(bench::Factor(c, k));
             const auto stepped = std::chrono::steady_clock::now();
             bigcalc::StoreProductDigits();
             const auto done = std::chrono::steady_clock::now();
