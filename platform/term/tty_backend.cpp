@@ -199,6 +199,7 @@ int64_t NowMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+// All of `text`, unless the descriptor is gone: then there is nothing to show it on.
 void WriteText(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
@@ -349,14 +350,7 @@ TtyBackend::~TtyBackend() {
     if (owned_fd_ >= 0) close(owned_fd_);
 }
 
-void TtyBackend::WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(out_fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone; nothing to show it on
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
+void TtyBackend::WriteAll(std::string_view bytes) { WriteText(out_fd_, bytes); }
 
 void TtyBackend::Present(const console::Model& screen) {
     if (g_resized) {
@@ -443,13 +437,7 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
 void TtyBackend::WriteStandardOutput(std::string_view text) {
     // Output processing stays on in our raw mode, so on the terminal "\n"
     // comes out as CR LF; into a file or pipe the text goes as it is.
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        rest.remove_prefix(static_cast<size_t>(n));
-    }
+    WriteText(STDOUT_FILENO, text);
 }
 
 }  // namespace term

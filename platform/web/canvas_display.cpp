@@ -91,17 +91,15 @@ void CanvasDisplay::WaitForEvents(int wait_ms) {
         double due = last_render_ms_ + kFrameIntervalMs - web_now_ms();
         wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
     }
-    if (wait_ms > 0) {
-        page_.Wait(wait_ms);
-    } else {
-        page_.TurnIfDue();
-    }
+    page_.Turn(wait_ms);
 }
 
 void CanvasDisplay::MaybeRender() {
-    if (!need_render_ || web_now_ms() - last_render_ms_ < kFrameIntervalMs) return;
+    if (!need_render_) return;
+    const double now = web_now_ms();
+    if (now - last_render_ms_ < kFrameIntervalMs) return;
     need_render_ = false;
-    last_render_ms_ = web_now_ms();
+    last_render_ms_ = now;
     uint32_t lut[16];
     for (size_t i = 0; i < 16; ++i) {
         const platform::Rgb& c = palette_[i];

@@ -60,11 +60,7 @@ void PageConsole::Present(const console::Model& screen) {
 }
 
 void PageConsole::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
-    if (wait.count() > 0) {
-        page_.Wait(static_cast<int>(wait.count()));
-    } else {
-        page_.TurnIfDue();
-    }
+    page_.Turn(static_cast<int>(wait.count()));
     page_.Deliver(keys);
 }
 

@@ -35,6 +35,14 @@ public:
     // A turn that lasts until input arrives or `milliseconds` have passed
     // (longer once the program is idle).
     void Wait(int milliseconds);
+    // Wait for a positive `milliseconds`, otherwise TurnIfDue.
+    void Turn(int milliseconds) {
+        if (milliseconds > 0) {
+            Wait(milliseconds);
+        } else {
+            TurnIfDue();
+        }
+    }
     // Something was shown: the program is not idle.
     void Shown() { idle_ms_ = 0; }
     // Moves the keys that arrived during the turns into `keys`.
