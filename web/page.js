@@ -20,10 +20,10 @@ const encoder = new TextEncoder();
 // state of the run.
 const dosprogs = {
   term: null,
-  tones: [],  // {hertz, at} as the program switched the speaker
-  analyser: null,  // the speaker's output, once audio runs
-  run: null,  // {name, state: 'running'|'ended', code}
-  loaded: false,  // every program fetched and compiled
+  tones: [], // {hertz, at} as the program switched the speaker
+  analyser: null, // the speaker's output, once audio runs
+  run: null, // {name, state: 'running'|'ended', code}
+  loaded: false, // every program fetched and compiled
   // For measurements: when set to an array, moments of the run as {what, at}
   // (key queued, key taken, pointer moved, frame shown, run ended).
   trace: null,
@@ -39,7 +39,7 @@ const term = new Terminal({
   rows: 25,
   scrollback: 0,
   cursorStyle: 'underline',
-  cursorBlink: false,  // a blinking cursor redraws the page twice a second
+  cursorBlink: false, // a blinking cursor redraws the page twice a second
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 16,
   theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
@@ -49,7 +49,7 @@ dosprogs.term = term;
 
 // ---- Input: each key as the widget sends it, whole, queued for the program.
 const input = [];
-let waiter = null;  // {wakeUp, timer} while the program waits
+let waiter = null; // {wakeUp, timer} while the program waits
 
 // Ends the program's wait: `arrived` when input or a pointer change came.
 function wake(arrived = true) {
@@ -110,7 +110,7 @@ canvas.addEventListener('pointermove', (e) => {
   pointAt(e);
 });
 canvas.addEventListener('pointerdown', (e) => {
-  e.preventDefault();  // the keys stay with the terminal widget
+  e.preventDefault(); // the keys stay with the terminal widget
   canvas.setPointerCapture(e.pointerId);
   pointer.held |= buttonBit(e.button);
   pointer.pressed |= buttonBit(e.button);
@@ -139,7 +139,7 @@ function startAudio() {
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     const analyser = audio.createAnalyser();
-    analyser.fftSize = 32768;  // the last 0.7 s, for a look at what played
+    analyser.fftSize = 32768; // the last 0.7 s, for a look at what played
     oscillator.type = 'square';
     gain.gain.value = 0;
     oscillator.connect(gain).connect(audio.destination);
@@ -149,7 +149,7 @@ function startAudio() {
     dosprogs.analyser = analyser;
     setTone(speaker.hertz);
   } catch (e) {
-    speaker.context = false;  // no audio here: stay silent
+    speaker.context = false; // no audio here: stay silent
   }
 }
 for (const gesture of ['keydown', 'pointerdown']) {
@@ -190,7 +190,7 @@ function storeFile(name, bytes) {
   }
 }
 
-const downloads = new Map();  // name -> object URL
+const downloads = new Map(); // name -> object URL
 
 function showFiles() {
   const links = $('file-links');
@@ -264,7 +264,7 @@ function keepFiles(run) {
 }
 
 // ---- Runs.
-let current = null;  // the run on the page
+let current = null; // the run on the page
 
 function setStatus(text) {
   $('status').textContent = text;
@@ -313,7 +313,11 @@ function page(run) {
     showFrame(rgba) {
       if (!live()) return;
       // A view of the module's memory, drawn at once: no copy.
-      context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
+      context2d.putImageData(
+        new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT),
+        0,
+        0,
+      );
       if (dosprogs.trace) {
         // The status bar's pixels, summed: tells a new title from a moved pointer.
         let bar = 0;
@@ -360,7 +364,7 @@ async function start(name) {
   $('again').hidden = true;
   const run = { name, ended: false, code: null, module: null, kept: new Map() };
   current = run;
-  term.focus();  // keys typed from now on are the program's
+  term.focus(); // keys typed from now on are the program's
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {

@@ -12,10 +12,21 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { serve } from '../serve.mjs';
-import { NATIVE_BIN, SITE, answerTalumo, canvas, openProgram, row, sleep, startBrowser, until, waitForRow } from '../tests/harness.mjs';
+import {
+  NATIVE_BIN,
+  SITE,
+  answerTalumo,
+  canvas,
+  openProgram,
+  row,
+  sleep,
+  startBrowser,
+  until,
+  waitForRow,
+} from '../tests/harness.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
-const ONLY = process.env.ONLY;  // talumo, arith, rest, keys or stackdemo: that part alone
+const ONLY = process.env.ONLY; // talumo, arith, rest, keys or stackdemo: that part alone
 const part = (name) => !ONLY || ONLY === name;
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
@@ -32,7 +43,7 @@ function treeCpuSeconds(root) {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parent.set(Number(pid), Number(fields[1]));
-      cpu.set(Number(pid), (Number(fields[11]) + Number(fields[12])) / 100);  // utime + stime in ticks
+      cpu.set(Number(pid), (Number(fields[11]) + Number(fields[12])) / 100); // utime + stime in ticks
     } catch {
       // ended meanwhile
     }
@@ -57,8 +68,11 @@ async function cpuShare(session, seconds) {
 }
 
 function nativeTalumoMs() {
-  const out = execFileSync(join(NATIVE_BIN, 'bigcalc_run_bench'), [
-    '--benchmark_filter=talumo_2_49813', '--benchmark_format=json'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  const out = execFileSync(
+    join(NATIVE_BIN, 'bigcalc_run_bench'),
+    ['--benchmark_filter=talumo_2_49813', '--benchmark_format=json'],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+  );
   return JSON.parse(out).benchmarks[0].run_median_ms;
 }
 
@@ -68,9 +82,11 @@ async function pageArithmetic(session) {
   const { server, url } = await serve(join(dirname(SITE), 'bench'));
   try {
     const page = await session.browser.newPage();
-    const line = new Promise((done) => page.on('console', (m) => {
-      if (m.text().startsWith('{')) done(m.text());
-    }));
+    const line = new Promise((done) =>
+      page.on('console', (m) => {
+        if (m.text().startsWith('{')) done(m.text());
+      }),
+    );
     await page.goto(`${url}product_arith_bench.js`);
     await page.addScriptTag({ url: `${url}product_arith_bench.js` });
     const result = JSON.parse(await line);
@@ -92,7 +108,10 @@ async function talumoMs(session) {
     window.listingShown = null;
     const watch = term.onRender(() => {
       const b = term.buffer.active;
-      if (b.getLine(24).translateToString(true).trimEnd() === lastRow && b.getLine(3).translateToString(true).includes('TALUMO.TXT')) {
+      if (
+        b.getLine(24).translateToString(true).trimEnd() === lastRow &&
+        b.getLine(3).translateToString(true).includes('TALUMO.TXT')
+      ) {
         window.listingShown = performance.now();
         watch.dispose();
       }
@@ -110,7 +129,9 @@ async function keyLatencies(session) {
   const page = await openProgram(session, 'vortell');
   await waitForRow(page, 10, 'Podaj haslo:');
   await sleep(300);
-  await page.evaluate(() => { window.dosprogs.trace = []; });
+  await page.evaluate(() => {
+    window.dosprogs.trace = [];
+  });
   for (const key of 'abcdefghijklmnop') {
     await page.keyboard.press(key);
     await sleep(50);
@@ -128,7 +149,9 @@ async function interruptLatency(session) {
   await page.keyboard.press('Enter');
   await until(async () => (await row(page, 2)).includes('%'), 'progress');
   await sleep(500);
-  await page.evaluate(() => { window.dosprogs.trace = []; });
+  await page.evaluate(() => {
+    window.dosprogs.trace = [];
+  });
   await page.keyboard.press('x');
   await until(() => page.evaluate(() => window.dosprogs.run.state === 'ended'), 'the end');
   const trace = await page.evaluate(() => window.dosprogs.trace);
@@ -142,18 +165,25 @@ async function stackdemo(session) {
   const { move } = await canvas(page);
   await move(600, 30);
   // The scene is built once the status bar shows its own title.
-  await until(() => page.evaluate(() => {
-    const rgba = document.getElementById('graphics').getContext('2d').getImageData(0, 0, 560, 38).data;
-    let white = 0;
-    for (let i = 0; i < rgba.length; i += 4) white += rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255;
-    return white > 20;
-  }), 'the scene', 60000);
+  await until(
+    () =>
+      page.evaluate(() => {
+        const rgba = document.getElementById('graphics').getContext('2d').getImageData(0, 0, 560, 38).data;
+        let white = 0;
+        for (let i = 0; i < rgba.length; i += 4) white += rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255;
+        return white > 20;
+      }),
+    'the scene',
+    60000,
+  );
   await sleep(3000);
   const still = await cpuShare(session, 10);
   const latencies = [];
-  let title = null;  // the status bar as last shown
+  let title = null; // the status bar as last shown
   for (let i = 0; i < 12; ++i) {
-    await page.evaluate(() => { window.dosprogs.trace = []; });
+    await page.evaluate(() => {
+      window.dosprogs.trace = [];
+    });
     await move(60 + i * 45, 100 + (i % 5) * 70);
     await sleep(150);
     const trace = await page.evaluate(() => window.dosprogs.trace);
@@ -170,40 +200,49 @@ async function stackdemo(session) {
 const session = await startBrowser();
 try {
   if (part('talumo')) {
-  const native = nativeTalumoMs();
-  const web = [];
-  for (let i = 0; i < RUNS; ++i) web.push(await talumoMs(session));
-  console.log(`talumo 2^49813, last Enter to the listing: page ${ms(median(web))} (min ${ms(Math.min(...web))}, max ${ms(Math.max(...web))}), native ${ms(native)}: ${(median(web) / native).toFixed(2)}x (goal: at most 1.3x)`);
+    const native = nativeTalumoMs();
+    const web = [];
+    for (let i = 0; i < RUNS; ++i) web.push(await talumoMs(session));
+    console.log(
+      `talumo 2^49813, last Enter to the listing: page ${ms(median(web))} (min ${ms(Math.min(...web))}, max ${ms(Math.max(...web))}), native ${ms(native)}: ${(median(web) / native).toFixed(2)}x (goal: at most 1.3x)`,
+    );
   }
   if (part('arith')) {
-  const native = JSON.parse(execFileSync(join(NATIVE_BIN, 'product_arith_bench'), { encoding: 'utf8' }));
-  const web = await pageArithmetic(session);
-  for (const [name, n] of Object.entries(native)) {
-    const w = web[name];
-    console.log(`${name} arithmetic, medians: steps page ${ms(w.steps_median_ms)} vs native ${ms(n.steps_median_ms)} (${(w.steps_median_ms / n.steps_median_ms).toFixed(2)}x), digits page ${ms(w.digits_median_ms)} vs native ${ms(n.digits_median_ms)}`);
-  }
+    const native = JSON.parse(execFileSync(join(NATIVE_BIN, 'product_arith_bench'), { encoding: 'utf8' }));
+    const web = await pageArithmetic(session);
+    for (const [name, n] of Object.entries(native)) {
+      const w = web[name];
+      console.log(
+        `${name} arithmetic, medians: steps page ${ms(w.steps_median_ms)} vs native ${ms(n.steps_median_ms)} (${(w.steps_median_ms / n.steps_median_ms).toFixed(2)}x), digits page ${ms(w.digits_median_ms)} vs native ${ms(n.digits_median_ms)}`,
+      );
+    }
   }
   if (part('rest')) {
-
-  const atPrompt = await openProgram(session, 'vortell');
-  await waitForRow(atPrompt, 10, 'Podaj haslo:');
-  await sleep(3000);  // past the browser's own start-up work
-  const rest = await cpuShare(session, 10);
-  await atPrompt.close();
-  console.log(`at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 2%)`);
+    const atPrompt = await openProgram(session, 'vortell');
+    await waitForRow(atPrompt, 10, 'Podaj haslo:');
+    await sleep(3000); // past the browser's own start-up work
+    const rest = await cpuShare(session, 10);
+    await atPrompt.close();
+    console.log(
+      `at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 2%)`,
+    );
   }
   if (part('keys')) {
-
-  const keys = await keyLatencies(session);
-  console.log(`a key at a prompt, page to program: median ${ms(median(keys))}, max ${ms(Math.max(...keys))} (goal: within 16 ms)`);
-  const interrupt = await interruptLatency(session);
-  console.log(`a key into talumo 1^100000000: taken after ${ms(interrupt.taken)}, the run ended after ${ms(interrupt.ended)} (goal: within 50 ms)`);
+    const keys = await keyLatencies(session);
+    console.log(
+      `a key at a prompt, page to program: median ${ms(median(keys))}, max ${ms(Math.max(...keys))} (goal: within 16 ms)`,
+    );
+    const interrupt = await interruptLatency(session);
+    console.log(
+      `a key into talumo 1^100000000: taken after ${ms(interrupt.taken)}, the run ended after ${ms(interrupt.ended)} (goal: within 50 ms)`,
+    );
   }
   if (part('stackdemo')) {
-
-  const sd = await stackdemo(session);
-  console.log(`stackdemo, pointer still: ${(sd.still * 100).toFixed(2)}% of a core (goal: under 5%)`);
-  console.log(`stackdemo, pointer move to a new title shown: median ${ms(median(sd.latencies))}, max ${ms(Math.max(...sd.latencies))} over ${sd.latencies.length} moves (goal: within 16 ms)`);
+    const sd = await stackdemo(session);
+    console.log(`stackdemo, pointer still: ${(sd.still * 100).toFixed(2)}% of a core (goal: under 5%)`);
+    console.log(
+      `stackdemo, pointer move to a new title shown: median ${ms(median(sd.latencies))}, max ${ms(Math.max(...sd.latencies))} over ${sd.latencies.length} moves (goal: within 16 ms)`,
+    );
   }
 } finally {
   await session.close();

@@ -180,7 +180,9 @@ export async function nativeExpectation(file, name, constants = {}) {
   for (const m of body.matchAll(/"((?:[^"\\]|\\.)*)"|\b([A-Za-z_]\w*)\b/g)) {
     if (m[1] !== undefined) {
       text += m[1].replace(/\\(u[0-9a-fA-F]{4}|.)/g, (_, e) =>
-        e[0] === 'u' ? String.fromCharCode(parseInt(e.slice(1), 16)) : { n: '\n', t: '\t', '\\': '\\', '"': '"' }[e] ?? e,
+        e[0] === 'u'
+          ? String.fromCharCode(parseInt(e.slice(1), 16))
+          : ({ n: '\n', t: '\t', '\\': '\\', '"': '"' }[e] ?? e),
       );
     } else if (m[2] in constants) {
       text += constants[m[2]];

@@ -6,7 +6,19 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { NATIVE_BIN, SITE, download, exitCode, openProgram, row, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import {
+  NATIVE_BIN,
+  SITE,
+  download,
+  exitCode,
+  openProgram,
+  row,
+  runNative,
+  screen,
+  startBrowser,
+  until,
+  waitForRow,
+} from './harness.mjs';
 
 let session;
 before(async () => {
@@ -14,7 +26,7 @@ before(async () => {
 });
 after(() => session.close());
 
-test('the graphics files of the site are the native build\'s, byte for byte', async () => {
+test("the graphics files of the site are the native build's, byte for byte", async () => {
   for (const name of ['EGAVGA.BGI', 'LITT.CHR']) {
     assert.deepEqual(await readFile(join(SITE, name)), await readFile(join(NATIVE_BIN, name)), name);
   }
@@ -31,7 +43,7 @@ test('the list offers the four programs; choosing one starts it', async () => {
   await page.keyboard.type('5');
   await page.keyboard.press('Enter');
   await waitForRow(page, 5, '120');
-  await page.click('#menu a[href="#kevrid"]');  // the same again: a new run
+  await page.click('#menu a[href="#kevrid"]'); // the same again: a new run
   await waitForRow(page, 3, 'Podaj argument :');
   assert.equal(await row(page, 5), '');
   await page.close();
@@ -54,7 +66,13 @@ test('kevrid 4639!: the file as the native one; the next run starts afresh', asy
   const dir = await mkdtemp(join(tmpdir(), 'dosprogs-native-'));
   let expected;
   try {
-    assert.equal(await runNative('kevrid', dir, [[300, '4639\r'], [3000, '\r']]), 0);
+    assert.equal(
+      await runNative('kevrid', dir, [
+        [300, '4639\r'],
+        [3000, '\r'],
+      ]),
+      0,
+    );
     expected = await readFile(join(dir, 'KEVRID.TXT'));
   } finally {
     await rm(dir, { recursive: true, force: true });

@@ -63,10 +63,14 @@ test('hover shows a title, a click raises the square, a key ends with the report
 
   await move(600, 30);
   let before;
-  await until(async () => {
-    before = await shoot(page);
-    return whiteInBar(before) > 20;
-  }, 'the title in the status bar', 60000);
+  await until(
+    async () => {
+      before = await shoot(page);
+      return whiteInBar(before) > 20;
+    },
+    'the title in the status bar',
+    60000,
+  );
 
   // A square shown only in part: its colour fills no 41x41 square around the point.
   const lightBlue = before.at(637, 477);
@@ -80,16 +84,24 @@ test('hover shows a title, a click raises the square, a key ends with the report
   assert.ok(target, 'a partly covered square');
 
   await move(target.x, target.y);
-  await until(async () => {
-    const hovering = await shoot(page);
-    return whiteInBar(hovering) > 20 && barDiffers(hovering, before);
-  }, "the hovered square's title", 10000);
+  await until(
+    async () => {
+      const hovering = await shoot(page);
+      return whiteInBar(hovering) > 20 && barDiffers(hovering, before);
+    },
+    "the hovered square's title",
+    10000,
+  );
 
   await page.mouse.down();
   await sleep(300);
   await page.mouse.up();
-  await move(600, 30);  // the drawn pointer off the raised square
-  await until(async () => fullSquareAround(await shoot(page), target.color, target.x, target.y), 'the clicked square on top', 10000);
+  await move(600, 30); // the drawn pointer off the raised square
+  await until(
+    async () => fullSquareAround(await shoot(page), target.color, target.x, target.y),
+    'the clicked square on top',
+    10000,
+  );
 
   await page.keyboard.press('a');
   assert.equal(await exitCode(page), 0);

@@ -5,7 +5,18 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { answerTalumo, download, exitCode, openProgram, row, runNative, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import {
+  answerTalumo,
+  download,
+  exitCode,
+  openProgram,
+  row,
+  runNative,
+  screen,
+  startBrowser,
+  until,
+  waitForRow,
+} from './harness.mjs';
 
 const TITLE = 'TALUMO v1.1 - (c) Pracownia Obliczen 2026';
 let session;
@@ -22,7 +33,11 @@ async function enter(page, base, exponent) {
 async function nativeFile(base, exponent) {
   const dir = await mkdtemp(join(tmpdir(), 'dosprogs-native-'));
   try {
-    const code = await runNative('talumo', dir, [[300, `${base}\r`], [300, `${exponent}\r`], [1000, 'x']]);
+    const code = await runNative('talumo', dir, [
+      [300, `${base}\r`],
+      [300, `${exponent}\r`],
+      [1000, 'x'],
+    ]);
     assert.equal(code, 0, 'the native talumo');
     return await readFile(join(dir, 'TALUMO.TXT'));
   } finally {

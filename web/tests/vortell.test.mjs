@@ -2,7 +2,16 @@
 // Ctrl-C, and the beep of a refused key through the page's audio.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, nativeExpectation, openProgram, screen, sleep, startBrowser, until, waitForRow } from './harness.mjs';
+import {
+  exitCode,
+  nativeExpectation,
+  openProgram,
+  screen,
+  sleep,
+  startBrowser,
+  until,
+  waitForRow,
+} from './harness.mjs';
 
 const SEPARATOR = '\u2500'.repeat(49);
 let session;
@@ -45,8 +54,18 @@ test('a password and its code, as natively', async () => {
 
 test('Esc abandons at once and Ctrl-C ends with 255', async () => {
   const cases = [
-    { keys: ['a', 'b', 'c', 'Escape'], code: 0, rows: ['Podaj haslo:', SEPARATOR, 'Program przerwany!', '', ''], cursor: { row: 13, column: 1 } },
-    { keys: ['a', 'Control+c', 'b', 'Enter'], code: 255, rows: ['Podaj haslo:', '^C', ''], cursor: { row: 12, column: 1 } },
+    {
+      keys: ['a', 'b', 'c', 'Escape'],
+      code: 0,
+      rows: ['Podaj haslo:', SEPARATOR, 'Program przerwany!', '', ''],
+      cursor: { row: 13, column: 1 },
+    },
+    {
+      keys: ['a', 'Control+c', 'b', 'Enter'],
+      code: 255,
+      rows: ['Podaj haslo:', '^C', ''],
+      cursor: { row: 12, column: 1 },
+    },
   ];
   for (const c of cases) {
     const page = await atPrompt();
@@ -70,25 +89,33 @@ test('Esc abandons at once and Ctrl-C ends with 255', async () => {
 
 test('a refused key beeps at 250 Hz through the page audio, the screen untouched', async () => {
   const page = await atPrompt();
-  await page.keyboard.press('Tab');  // refused: not printable
+  await page.keyboard.press('Tab'); // refused: not printable
   await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), 'the beep');
   const tones = await page.evaluate(() => window.dosprogs.tones);
-  assert.deepEqual(tones.map((t) => t.hertz), [250, 0]);
+  assert.deepEqual(
+    tones.map((t) => t.hertz),
+    [250, 0],
+  );
   // The analyser holds the last samples: the beep's sign changes give its pitch.
-  const heard = await until(() => page.evaluate(() => {
-    const a = window.dosprogs.analyser;
-    if (!a) return null;
-    const samples = new Float32Array(a.fftSize);
-    a.getFloatTimeDomainData(samples);
-    const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
-    if (loud.length < 2) return null;
-    let changes = 0;
-    for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
-      if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
-    }
-    const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
-    return { hertz: changes / 2 / seconds, seconds };
-  }), 'the beep in the audio output', 5000);
+  const heard = await until(
+    () =>
+      page.evaluate(() => {
+        const a = window.dosprogs.analyser;
+        if (!a) return null;
+        const samples = new Float32Array(a.fftSize);
+        a.getFloatTimeDomainData(samples);
+        const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
+        if (loud.length < 2) return null;
+        let changes = 0;
+        for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
+          if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
+        }
+        const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
+        return { hertz: changes / 2 / seconds, seconds };
+      }),
+    'the beep in the audio output',
+    5000,
+  );
   assert.ok(heard.hertz > 180 && heard.hertz < 330, `heard ${heard.hertz} Hz for ${heard.seconds} s`);
   assert.ok(heard.seconds > 0.005 && heard.seconds < 0.05, `heard for ${heard.seconds} s`);
   const shown = await screen(page);

@@ -1,0 +1,43 @@
+// The page's JavaScript: ESLint's recommended rules, with the globals of where
+// each file runs. Layout is prettier's (.prettierrc.json). Paths are from the
+// repository's root (`npm run lint` runs there).
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  { ignores: ['web/node_modules/'] },
+  js.configs.recommended,
+  {
+    rules: { 'no-unused-vars': ['error', { caughtErrors: 'none' }] },
+  },
+  {
+    files: ['web/*.js'],
+    languageOptions: { globals: globals.browser },
+  },
+  {
+    files: ['web/*.mjs', 'web/eslint.config.js'],
+    languageOptions: { globals: globals.node },
+  },
+  {
+    // Node scripts driving a browser: the functions they hand to the page run there.
+    files: ['web/tests/**', 'web/bench/**'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  {
+    // An Emscripten library: its functions are copied into the module's code,
+    // beside the module's own names.
+    files: ['platform/web/*.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        ...globals.browser,
+        mergeInto: 'readonly',
+        LibraryManager: 'readonly',
+        Module: 'readonly',
+        Asyncify: 'readonly',
+        HEAPU8: 'readonly',
+        HEAP16: 'readonly',
+      },
+    },
+  },
+];
