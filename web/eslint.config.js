@@ -11,11 +11,12 @@ export default [
     rules: { 'no-unused-vars': ['error', { caughtErrors: 'none' }] },
   },
   {
-    files: ['web/*.js'],
+    // The page's own modules.
+    files: ['web/page.js', 'web/files.mjs'],
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['web/*.mjs', 'web/eslint.config.js'],
+    files: ['web/serve.mjs', 'web/eslint.config.js'],
     languageOptions: { globals: globals.node },
   },
   {

@@ -3,13 +3,13 @@
 // a fresh module (createProgram, from NAME.js) given `page` below; its imports
 // (platform/web/page_library.js) call into it.
 import { Terminal } from './xterm.mjs';
+import { openFileStore, watchWrites } from './files.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
 // Files the programs write that the page keeps between visits and offers as downloads.
 const KEPT_FILES = ['TALUMO.TXT', 'KEVRID.TXT'];
 // The graphics platform's run-time files, made by the build beside this page.
 const GRAPHICS_FILES = ['EGAVGA.BGI', 'LITT.CHR'];
-const STORE_PREFIX = 'dosprogs:';
 const WIDTH = 640;
 const HEIGHT = 480;
 
@@ -169,44 +169,31 @@ function setTone(hertz) {
   }
 }
 
-// ---- The file store: kept files in localStorage, one byte per character.
-function storedFile(name) {
-  const text = localStorage.getItem(STORE_PREFIX + name);
-  if (text === null) return null;
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
-function storeFile(name, bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 4096) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
-  }
-  try {
-    localStorage.setItem(STORE_PREFIX + name, text);
-  } catch (e) {
-    // storage full or refused: the file lasts for this visit only
-  }
-}
-
-const downloads = new Map(); // name -> object URL
+// ---- The kept files (files.mjs), offered as downloads: always the newest write.
+const files = openFileStore(KEPT_FILES, showFiles);
+const downloads = new Map(); // name -> {bytes, url}
 
 function showFiles() {
   const links = $('file-links');
   links.textContent = '';
   for (const name of KEPT_FILES) {
-    const bytes = storedFile(name) ?? current?.kept.get(name);
+    const bytes = files.latest(name)?.bytes;
     if (!bytes) continue;
-    if (downloads.has(name)) URL.revokeObjectURL(downloads.get(name));
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    downloads.set(name, url);
+    if (downloads.get(name)?.bytes !== bytes) {
+      if (downloads.has(name)) URL.revokeObjectURL(downloads.get(name).url);
+      downloads.set(name, { bytes, url: URL.createObjectURL(new Blob([bytes], { type: 'text/plain' })) });
+    }
     const a = document.createElement('a');
-    a.href = url;
+    a.href = downloads.get(name).url;
     a.download = name;
     a.textContent = `${name} (${bytes.length} bytes)`;
     links.append(a);
   }
+  const unkept = [...files.unkept];
+  $('files-note').hidden = unkept.length === 0;
+  $('files-note').textContent =
+    `${unkept.join(' and ')} could not be kept in this browser (its storage is full or refused): ` +
+    'the link offers it for this visit only.';
   $('files').hidden = links.childElementCount === 0;
 }
 
@@ -235,32 +222,17 @@ const loaded = (async () => {
   return { programs, files };
 })();
 
-// The run's directory: the graphics files and the kept files at the start.
-function fillDirectory(FS, files) {
+// The run's directory: the graphics files and the newest kept files; the
+// files the run finishes are kept as it finishes them.
+function fillDirectory(FS, graphics) {
   FS.mkdir('/dos');
   FS.chdir('/dos');
-  for (const [name, bytes] of files) FS.writeFile(name, bytes);
+  for (const [name, bytes] of graphics) FS.writeFile(name, bytes);
   for (const name of KEPT_FILES) {
-    const bytes = storedFile(name);
+    const bytes = files.latest(name)?.bytes;
     if (bytes) FS.writeFile(name, bytes);
   }
-}
-
-// Kept files as the run left them (a file is there under its name only once
-// the program closed it).
-function keepFiles(run) {
-  if (!run.module) return;
-  for (const name of KEPT_FILES) {
-    let bytes;
-    try {
-      bytes = run.module.FS.readFile(`/dos/${name}`);
-    } catch (e) {
-      continue;
-    }
-    run.kept.set(name, bytes);
-    storeFile(name, bytes);
-  }
-  showFiles();
+  watchWrites(FS, '/dos', KEPT_FILES, (name, bytes) => files.wrote(name, bytes));
 }
 
 // ---- Runs.
@@ -343,17 +315,13 @@ function finish(run, code) {
   run.ended = true;
   run.code = code;
   setTone(0);
-  keepFiles(run);
   dosprogs.run = { name: run.name, state: 'ended', code };
   setStatus(`${run.name} ended with exit code ${code}.`);
   $('again').hidden = false;
 }
 
 async function start(name) {
-  if (current !== null && !current.ended) {
-    keepFiles(current);
-    current.ended = true;
-  }
+  if (current !== null && !current.ended) current.ended = true;
   waiter = null;
   turnQueue.length = 0;
   input.length = 0;
@@ -362,13 +330,13 @@ async function start(name) {
   term.reset();
   canvas.hidden = true;
   $('again').hidden = true;
-  const run = { name, ended: false, code: null, module: null, kept: new Map() };
+  const run = { name, ended: false, code: null };
   current = run;
   term.focus(); // keys typed from now on are the program's
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {
-    const { programs, files } = await loaded;
+    const [{ programs, files: graphics }] = await Promise.all([loaded, files.ready]);
     if (current !== run) return;
     const { factory, code } = programs.get(name);
     await factory({
@@ -377,12 +345,7 @@ async function start(name) {
         WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
         return {};
       },
-      preRun: [
-        (module) => {
-          run.module = module;
-          fillDirectory(module.FS, files);
-        },
-      ],
+      preRun: [(module) => fillDirectory(module.FS, graphics)],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => {
@@ -429,10 +392,5 @@ $('menu').addEventListener('click', (e) => {
     startFromHash();
   }
 });
-// Leaving mid-run keeps what the run has closed so far, as a killed program would.
-window.addEventListener('pagehide', () => {
-  if (current !== null && !current.ended) keepFiles(current);
-});
-
 showFiles();
 startFromHash();

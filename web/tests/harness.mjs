@@ -29,10 +29,12 @@ export async function until(check, what, ms = 20000) {
   }
 }
 
-// The site on 127.0.0.1 and a browser; close() ends both.
-export async function startBrowser() {
+// The site on 127.0.0.1 and a browser; close() ends both. `launch`: more of
+// puppeteer's launch options (a profile of its own: userDataDir).
+export async function startBrowser(launch = {}) {
   const { server, url } = await serve(SITE);
   const browser = await puppeteer.launch({
+    ...launch,
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     // Chromium's sandbox refuses to run as root; a container's small /dev/shm

@@ -1,0 +1,195 @@
+// The kept files: what the programs wrote, kept between visits and offered as
+// downloads. A file counts once the program closed it, with the time of that
+// write; the newest write wins, in this tab and across the site's open tabs
+// (a BroadcastChannel carries each write's bytes), and in the browser's
+// IndexedDB (a read-compare-put in one transaction, so an older write never
+// replaces a newer one). Where IndexedDB is full or refused, a write is still
+// the tab's newest and is offered for this visit, and `unkept` names it.
+
+const DATABASE = 'dosprogs';
+const STORE = 'files';
+const CHANNEL = 'dosprogs-files';
+// Where earlier versions of the page kept files: one byte per character.
+const LEGACY_PREFIX = 'dosprogs:';
+
+// Each tab's writes are told apart by its id where two share a millisecond.
+const TAB = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+
+// Whether write `a` ({at, tab}) is newer than `b` (or there is no `b`).
+function newer(a, b) {
+  return !b || a.at > b.at || (a.at === b.at && a.tab > b.tab);
+}
+
+// Resolves a request (or a transaction, on its completion) as a promise.
+function done(request) {
+  return new Promise((resolve, reject) => {
+    if ('oncomplete' in request) {
+      request.oncomplete = () => resolve();
+      request.onabort = request.onerror = () => reject(request.error ?? new Error('transaction aborted'));
+    } else {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    }
+  });
+}
+
+function openDatabase() {
+  const request = indexedDB.open(DATABASE, 1);
+  request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+  return done(request);
+}
+
+function legacyFiles(names) {
+  const found = [];
+  try {
+    for (const name of names) {
+      const text = localStorage.getItem(LEGACY_PREFIX + name);
+      if (text === null) continue;
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      found.push({ name, bytes, at: 0, tab: '' });
+    }
+  } catch {
+    // storage refused: nothing earlier to bring over
+  }
+  return found;
+}
+
+function forgetLegacy(name) {
+  try {
+    localStorage.removeItem(LEGACY_PREFIX + name);
+  } catch {
+    // storage refused
+  }
+}
+
+// The store of `names`; `changed()` is called whenever what it offers changes.
+export function openFileStore(names, changed) {
+  const latest = new Map(); // name -> {bytes, at, tab}
+  const unkept = new Set(); // names whose newest write here could not be kept
+  let database = null;
+
+  // A write seen here (this tab's, another's, or the stored one): the newest stays.
+  function offer(name, write) {
+    if (!names.includes(name) || !newer(write, latest.get(name))) return false;
+    latest.set(name, write);
+    if (write.tab !== TAB) unkept.delete(name);
+    changed();
+    return true;
+  }
+
+  let channel = null;
+  try {
+    channel = new BroadcastChannel(CHANNEL);
+    channel.onmessage = ({ data }) => offer(data.name, data);
+  } catch {
+    // no other tabs to hear from
+  }
+
+  // Keeps `write` unless the stored one is newer; resolves to whether it is
+  // kept (or was superseded by a newer one kept there).
+  async function keep(name, write) {
+    const transaction = database.transaction(STORE, 'readwrite');
+    const files = transaction.objectStore(STORE);
+    files.get(name).onsuccess = (e) => {
+      const stored = e.target.result;
+      if (newer(write, stored)) files.put(write, name);
+      else offer(name, stored);
+    };
+    await done(transaction);
+  }
+
+  // An older stored copy must not come back on the next visit in place of a
+  // write that could not be kept: it goes (a removal frees space, so it can
+  // succeed where the write could not).
+  async function dropOlder(name, write) {
+    const transaction = database.transaction(STORE, 'readwrite');
+    const files = transaction.objectStore(STORE);
+    files.get(name).onsuccess = (e) => {
+      if (e.target.result && newer(write, e.target.result)) files.delete(name);
+    };
+    await done(transaction);
+  }
+
+  const ready = (async () => {
+    try {
+      database = await openDatabase();
+      const files = database.transaction(STORE).objectStore(STORE);
+      const stored = await Promise.all(names.map((name) => done(files.get(name))));
+      names.forEach((name, i) => stored[i] && offer(name, stored[i]));
+      for (const { name, ...write } of legacyFiles(names)) {
+        if (!stored[names.indexOf(name)]) await keep(name, write);
+        offer(name, write);
+        forgetLegacy(name);
+      }
+    } catch {
+      database = null; // refused or broken: files last for the visit
+      for (const { name, ...write } of legacyFiles(names)) offer(name, write);
+    }
+  })();
+
+  return {
+    ready,
+    unkept,
+    // The newest write of `name` known here, {bytes, at}, or undefined.
+    latest: (name) => latest.get(name),
+    // A program closed `name` with these bytes, just now.
+    wrote(name, bytes) {
+      const write = { bytes, at: Date.now(), tab: TAB };
+      const previous = latest.get(name);
+      // This tab's own writes follow each other: the later one is newest even
+      // where the clock stepped back.
+      if (previous && !newer(write, previous)) write.at = previous.at + 1;
+      unkept.delete(name);
+      offer(name, write);
+      try {
+        channel?.postMessage({ name, ...write });
+      } catch {
+        // the other tabs learn of it at their next visit
+      }
+      ready
+        .then(() => {
+          if (database === null) throw new Error('no storage');
+          return keep(name, write);
+        })
+        .catch(async () => {
+          if (latest.get(name) !== write) return;
+          unkept.add(name);
+          changed();
+          try {
+            if (database !== null) await dropOlder(name, write);
+          } catch {
+            // nothing more can be done here
+          }
+        });
+    },
+  };
+}
+
+// Calls `wrote(name, bytes)` whenever the program finishes a file of `names`
+// in `dir` of Emscripten's file system: a rename onto the name (a finished
+// temporary) or the close of the file written in place.
+export function watchWrites(FS, dir, names, wrote) {
+  const finished = (path) => {
+    let full;
+    try {
+      full = FS.getPath(FS.lookupPath(path).node);
+    } catch {
+      return;
+    }
+    const slash = full.lastIndexOf('/');
+    const name = full.slice(slash + 1);
+    if (full.slice(0, slash) === dir && names.includes(name)) wrote(name, FS.readFile(full));
+  };
+  const { rename, close } = FS;
+  FS.rename = (from, to) => {
+    rename.call(FS, from, to);
+    finished(to);
+  };
+  FS.close = (stream) => {
+    const writing = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+    const path = stream.path;
+    close.call(FS, stream);
+    if (writing) finished(path);
+  };
+}
