@@ -50,6 +50,22 @@ std::string Convert(iconv_t to, std::string_view utf8) {
     return std::string(out, out_ptr);
 }
 
+// Whether the character set writes printable ASCII as ASCII, one byte each
+// (not so in UTF-16, UTF-32 or EBCDIC).
+bool KeepsAscii(iconv_t to) {
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+    char out[2 * 0x60];
+    char* in_ptr = ascii.data();
+    size_t in_left = ascii.size();
+    char* out_ptr = out;
+    size_t out_left = sizeof out;
+    iconv(to, nullptr, nullptr, nullptr, nullptr);
+    return iconv(to, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1) &&
+           iconv(to, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1) &&
+           std::string_view(out, static_cast<size_t>(out_ptr - out)) == ascii;
+}
+
 }  // namespace
 
 const GlyphTable& Utf8Glyphs() {
@@ -65,7 +81,12 @@ const GlyphTable& Utf8Glyphs() {
 GlyphTable GlyphsFor(std::string_view codeset) {
     if (IsUtf8(codeset)) return Utf8Glyphs();
     GlyphTable table;
-    const iconv_t to = iconv_open(std::string(codeset).c_str(), "UTF-8");
+    iconv_t to = iconv_open(std::string(codeset).c_str(), "UTF-8");
+    if (to != reinterpret_cast<iconv_t>(-1) && !KeepsAscii(to)) {
+        // The terminal gets ASCII alone, as the rest of the output is.
+        iconv_close(to);
+        to = reinterpret_cast<iconv_t>(-1);
+    }
     for (int code = 0; code < 256; ++code) {
         std::string glyph;
         if (code >= 0x20 && code < 0x7F)

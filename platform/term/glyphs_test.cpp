@@ -39,6 +39,16 @@ TEST(Glyphs, TheLocalesOwnCharacterElseAnAsciiStandIn) {
     }
 }
 
+// Character sets that write ASCII otherwise (byte-order marks, NULs) get
+// plain ASCII throughout.
+TEST(Glyphs, WideCharacterSetsGetAscii) {
+    const term::GlyphTable ascii = term::GlyphsFor("ANSI_X3.4-1968");
+    for (const char* codeset : {"UTF-16", "UTF-16LE", "UTF-32", "UTF-32BE", "UCS-2", "IBM037"}) {
+        SCOPED_TRACE(codeset);
+        EXPECT_EQ(term::GlyphsFor(codeset), ascii);
+    }
+}
+
 TEST(Glyphs, NoControlByteAndInAsciiOnlyAscii) {
     for (const char* codeset : {"ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-2", "KOI8-R", "CP437"}) {
         SCOPED_TRACE(codeset);

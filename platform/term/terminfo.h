@@ -5,9 +5,11 @@
 
 namespace terminfo {
 
-// False when the terminal cannot place its cursor, which drawing the screen
-// needs: TERM=dumb, or an entry without cursor addressing. True for a
-// terminal without TERM or without an entry: nothing says it cannot.
-bool CanPlaceCursor(const char* term_name);
+// Why the 80x25 screen cannot be drawn on this terminal, as the end of "the
+// terminal ... ": the screen is drawn with ANSI (VT100) cursor addressing, so
+// TERM=dumb, an entry without cursor addressing and one that addresses the
+// cursor otherwise (TERM=vt52) are refused. Null when nothing says the
+// screen cannot be drawn: also without TERM or without an entry.
+const char* Unsuitable(const char* term_name);
 
 }  // namespace terminfo

@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/term/terminfo.h"
+#include "platform/term/tty_modes.h"
 
 namespace term {
 namespace {
@@ -279,9 +280,10 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
         error = "needs a terminal to run in";
         return nullptr;
     }
-    if (const char* name = std::getenv("TERM"); !terminfo::CanPlaceCursor(name)) {
-        error = std::string("the terminal (TERM=") + name +
-                ") cannot place the cursor, which the 80x25 screen needs";
+    const char* name = std::getenv("TERM");
+    if (const char* why = terminfo::Unsuitable(name)) {
+        error = std::string("the terminal (TERM=") + name + ") " + why +
+                ", which the 80x25 screen needs";
         return nullptr;
     }
     WaitUntilLargeEnough(in_fd, out_fd);
@@ -293,7 +295,7 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     }
     // Handlers first: from the moment the modes change, every way out puts them back.
     g_restore_fd = in_fd;
-    g_saved_modes = saved;
+    g_saved_modes = CookedIfRaw(saved);
     InstallHandlers();
     static bool exit_hook = (std::atexit(RestoreAtExit), true);
     (void)exit_hook;

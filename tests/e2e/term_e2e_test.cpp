@@ -356,13 +356,43 @@ TEST(TermProbeStart, CtrlCEndsTheWait) {
     EXPECT_EQ(p.Cursor(), (e2e::Position{2, 1})) << "the prompt goes on a line of its own";
 }
 
-TEST(TermProbeStart, ATerminalThatCannotPlaceTheCursorIsRefused) {
-    e2e::PtyProcess p(
-        {.path = e2e::BinaryPath("term_probe"), .args = {"screen"}, .env = {"TERM=dumb"}});
-    EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
-    EXPECT_EQ(p.Output(),
-              "term_probe: the terminal (TERM=dumb) cannot place the cursor, which the 80x25 "
-              "screen needs\r\n");
+TEST(TermProbeStart, ATerminalThatCannotTakeTheScreenIsRefused) {
+    struct Case {
+        const char* term;
+        const char* why;
+    } const cases[] = {
+        {"dumb", "cannot place the cursor"},
+        {"vt52", "does not take the ANSI (VT100) cursor addressing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        e2e::PtyProcess p({.path = e2e::BinaryPath("term_probe"),
+                           .args = {"screen"},
+                           .env = {std::string("TERM=") + c.term}});
+        EXPECT_EQ(p.WaitExit(kDefaultWait), 1);
+        EXPECT_EQ(p.Output(), std::string("term_probe: the terminal (TERM=") + c.term + ") " +
+                                  c.why + ", which the 80x25 screen needs\r\n");
+    }
+}
+
+// Found raw (another program's modes, as when two share the terminal, or
+// line mode alone off): given back in line mode with echo.
+TEST(TermProbeStart, ModesFoundRawAreGivenBackCooked) {
+    for (const char* found : {"raw -echo", "-icanon"}) {
+        SCOPED_TRACE(found);
+        e2e::PtyProcess p({.path = "/bin/sh",
+                           .args = {"-c", std::string("stty ") + found + "; exec \"$0\" screen",
+                                    e2e::BinaryPath("term_probe")}});
+        ASSERT_EQ(p.WaitExit(kDefaultWait), 0) << p.ScreenText();
+        termios modes{};
+        ASSERT_EQ(tcgetattr(p.master_fd(), &modes), 0);
+        const tcflag_t line_mode = ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+        EXPECT_EQ(modes.c_lflag & line_mode, line_mode);
+        EXPECT_EQ(modes.c_iflag & (ICRNL | IXON | BRKINT), tcflag_t(ICRNL | IXON | BRKINT));
+        EXPECT_EQ(modes.c_oflag & (OPOST | ONLCR), tcflag_t(OPOST | ONLCR));
+        EXPECT_EQ(modes.c_cc[VINTR], 003);
+        EXPECT_EQ(modes.c_cc[VMIN], 1);
+    }
 }
 
 TEST(TermProbeStart, NoTerminal) {
