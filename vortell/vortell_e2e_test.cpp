@@ -22,12 +22,14 @@ struct VortellRun : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+        ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
         ASSERT_TRUE(p.WaitUntil(
             [&] {
                 return p.Cursor() == e2e::Position{10, 14};
             },
             e2e::kDefaultWait))
             << p.ScreenText();
+        ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
     }
     std::string Rows(int first, int last) const { return p.Rows(first, last); }
 };
@@ -77,6 +79,7 @@ e2e::Options WithoutSound() {
 TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
     e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
     p.Send("\t");
     p.Pump(500ms);
     p.Send("\x1b");
@@ -92,6 +95,7 @@ TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
 TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
     e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
     p.Send("ab");
     const char* const kRefused[] = {
         "\x1b ",             // Alt-Space
@@ -123,6 +127,7 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
 TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
     e2e::PtyProcess p{WithoutSound()};
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
     for (int i = 0; i < 10; ++i) {
         p.Send(std::string(1024, 'p'));
         p.Pump();

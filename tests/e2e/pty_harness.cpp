@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -183,6 +184,20 @@ bool PtyProcess::WaitUntil(const std::function<bool()>& predicate,
 
 bool PtyProcess::WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout) {
     return WaitUntil([&] { return RowText(row) == text; }, timeout);
+}
+
+bool PtyProcess::WaitUntilAsleep(std::chrono::milliseconds timeout) {
+    const std::string stat_path = "/proc/" + std::to_string(pid_) + "/stat";
+    return WaitUntil(
+        [&] {
+            std::ifstream stat(stat_path);
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the command name, which is in parentheses.
+            const size_t close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+        },
+        timeout);
 }
 
 bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {

@@ -68,6 +68,9 @@ public:
     bool WaitForRow(int row, std::string_view text, std::chrono::milliseconds timeout);
     // Pumps until some row contains this text.
     bool WaitForText(std::string_view text, std::chrono::milliseconds timeout);
+    // Pumps until the program sleeps in the kernel, as it does in a wait for
+    // input and nowhere else before it: keys sent then are not typed ahead.
+    bool WaitUntilAsleep(std::chrono::milliseconds timeout);
     // Pumps until the program has ended and its last output is read: its exit
     // code, -N when signal N ended it, kStillRunning on timeout.
     int WaitExit(std::chrono::milliseconds timeout);
