@@ -1,42 +1,36 @@
-// A plain static server for the site: node serve.mjs SITE_DIR [PORT]. No special
-// headers; 127.0.0.1 only. Port 0 picks a free one. Prints the page's address.
+// A plain static server for the site: node serve.mjs SITE_DIR [PORT]. 127.0.0.1
+// only; port 0 picks a free one. Prints the page's address. Files go out with
+// validators (ETag, Last-Modified: a reload asks and gets 304 Not Modified)
+// and compressed (br or gzip) where the browser takes it; addresses that do
+// not decode get 400, paths leaving the site (by segment) 403, as serve-static
+// checks them.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import compression from 'compression';
+import finalhandler from 'finalhandler';
+import serveStatic from 'serve-static';
 
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.mjs': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-};
+// Headers every response carries besides the static server's own.
+const HEADERS = {};
 
 // Starts serving `root`; resolves to the server and the page's address.
 export function serve(root, port = 0) {
-  const base = resolve(root);
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = normalize(join(base, path.endsWith('/') ? `${path}index.html` : path));
-    if (!file.startsWith(base)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {
-        'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-      });
-      response.end(body);
-    } catch (e) {
-      response.writeHead(404).end();
-    }
+  const compress = compression();
+  const files = serveStatic(root, {
+    index: ['index.html'],
+    dotfiles: 'ignore',
+    fallthrough: false, // its errors (400, 403, 404) are the answer
+    setHeaders(response) {
+      for (const [name, value] of Object.entries(HEADERS)) response.setHeader(name, value);
+    },
   });
-  return new Promise((done) => {
+  const server = createServer((request, response) => {
+    const done = finalhandler(request, response, { env: 'production' });
+    compress(request, response, (error) => (error ? done(error) : files(request, response, done)));
+  });
+  return new Promise((ready) => {
     server.listen(port, '127.0.0.1', () => {
-      done({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      ready({ server, url: `http://127.0.0.1:${server.address().port}/` });
     });
   });
 }
