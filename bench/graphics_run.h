@@ -12,7 +12,7 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 
 namespace bench {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <limits>
 
-#include "bigcalc/test_support.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/calculator_fixture.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const bigcalc::Calculator kFactorial{"TESTFC", "FACT.TXT", true};
 
 using platform::testing::RunScripted;
 
-class Calculator : public bigcalc::testing::InScratchDirectory {
+class Calculator : public test_support::InScratchDirectory {
 protected:
     platform::ScriptedBackend backend;
 };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bigcalc/product.h"
-#include "bigcalc/test_support.h"
+#include "tests/support/calculator_fixture.h"
 
 namespace {
 

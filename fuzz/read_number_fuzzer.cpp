@@ -12,7 +12,7 @@
 #include "platform/model/key_buffer.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "generator/seeded_generator.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The real kevrid in a pseudo-terminal, read back through libvterm.
-#include "bigcalc/test_support.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/calculator_fixture.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using bigcalc::testing::ResultFile;
 
 const std::string kTitle = "KEVRID v1.1 - (c) Pracownia Obliczen 2026";
 
-class KevridInTerminal : public bigcalc::testing::InScratchDirectory {};
+class KevridInTerminal : public test_support::InScratchDirectory {};
 
 TEST_F(KevridInTerminal, RefusalThenTheLargestFactorial) {
     e2e::PtyProcess p({.path = e2e::BinaryPath("kevrid"), .cwd = dir().string()});

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "bigcalc/calculator.h"
-#include "bigcalc/test_support.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/support/calculator_fixture.h"
 
 namespace {
 

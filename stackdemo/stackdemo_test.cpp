@@ -4,7 +4,6 @@
 #include "stackdemo/stackdemo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,7 +18,8 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_run.h"
 
 using namespace std::chrono_literals;
 
@@ -139,19 +139,11 @@ struct Dirs {
 };
 
 // Made at first use, removed when the test program ends.
-struct TempRoot {
-    fs::path path = fs::temp_directory_path() / ("stackdemo_test." + std::to_string(getpid()));
-    ~TempRoot() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const Dirs& WorkDirs() {
-    static const TempRoot temp;
+    static const test_support::ScratchDirectory temp;
     static const Dirs dirs = [] {
         const fs::path bin = DOSPROGS_BIN_DIR;
-        const fs::path& root = temp.path;
+        const fs::path& root = temp.path();
         Dirs d{root / "full", root / "no_driver", root / "no_font"};
         for (const fs::path& p : {d.full, d.no_driver, d.no_font}) fs::create_directories(p);
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {

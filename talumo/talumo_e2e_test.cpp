@@ -1,8 +1,8 @@
 // The real talumo in a pseudo-terminal, read back through libvterm.
 #include <signal.h>
 
-#include "bigcalc/test_support.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/calculator_fixture.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using bigcalc::testing::WriteFileBytes;
 
 const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
 
-class TalumoInTerminal : public bigcalc::testing::InScratchDirectory {
+class TalumoInTerminal : public test_support::InScratchDirectory {
 protected:
     e2e::PtyProcess Start() {
         return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"), .cwd = dir().string()});

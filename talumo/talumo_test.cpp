@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bigcalc/calculator.h"
-#include "bigcalc/test_support.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/support/calculator_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 #include "vortell/expected_screens.h"
 
 namespace {

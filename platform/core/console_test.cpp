@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -24,20 +25,8 @@ using platform::testing::RunScripted;
 files::TextFile g_file;  // program-wide, as in the programs
 
 // Each test in a fresh current directory.
-class Files : public ::testing::Test {
+class Files : public test_support::InScratchDirectory {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/platform_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
     static std::string Read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         std::stringstream s;
@@ -47,7 +36,7 @@ protected:
     // Names in the directory, temporary files included.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(dir())) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -60,7 +49,6 @@ protected:
         files::line_end(g_file);
         files::close(g_file);
     }
-    fs::path dir_, old_;
 };
 
 TEST_F(Files, LinesEndInCrLf) {

@@ -6,7 +6,7 @@
 
 #include "platform/model/heap_arena.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

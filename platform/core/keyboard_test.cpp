@@ -9,8 +9,8 @@
 #include "platform/core/run_state.h"
 #include "platform/keys.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
 #include "platform/speaker.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/scripted/graphics_test_support.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 std::vector<uint8_t> Generated(const char* name) {
@@ -81,9 +83,8 @@ TEST(GraphicsFiles, DamagedFilesAreRefused) {
 // Only a regular file is read: a FIFO (which would wait for a writer for
 // good), a device or a directory is as a missing file.
 TEST(GraphicsFiles, OnlyRegularFilesAreRead) {
-    char pattern[] = "/tmp/graphics_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
+    const test_support::ScratchDirectory scratch;
+    const std::filesystem::path& dir = scratch.path();
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "directory");
     std::ofstream(dir / "regular") << "bytes";
@@ -95,7 +96,6 @@ TEST(GraphicsFiles, OnlyRegularFilesAreRead) {
     EXPECT_EQ(graphics::ReadSmallFile(dir / "regular"),
               (std::vector<uint8_t>{'b', 'y', 't', 'e', 's'}));
     EXPECT_EQ(graphics::ReadSmallFile(dir / "link"), graphics::ReadSmallFile(dir / "regular"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

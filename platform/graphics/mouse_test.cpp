@@ -7,7 +7,7 @@
 #include "platform/bgi.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "platform/scripted/graphics_test_support.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

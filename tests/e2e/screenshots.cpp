@@ -21,6 +21,7 @@
 
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -73,15 +74,14 @@ struct Console {
 
 // A console program in an 80x25 xterm, its screen taken once the typing is done.
 bool ShootConsole(const std::string& display, const Console& c, const std::string& dir) {
-    char scratch[] = "/tmp/screenshots-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) return false;
+    const test_support::ScratchDirectory scratch;
     const std::string title = std::string("shot-") + c.program;
     const pid_t xterm = fork();
     if (xterm == 0) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("LC_ALL", "C.UTF-8", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (chdir(scratch) != 0) _exit(127);
+        if (chdir(scratch.path().c_str()) != 0) _exit(127);
         const std::string binary = e2e::BinaryPath(c.program);
         execlp("xterm", "xterm", "-hold", "-geometry", "80x25", "-fa", "DejaVu Sans Mono", "-fs",
                "10", "-bg", "black", "-fg", "gray80", "-bw", "0", "-b", "4", "+sb", "-T",
@@ -104,7 +104,6 @@ bool ShootConsole(const std::string& display, const Console& c, const std::strin
     }
     kill(xterm, SIGTERM);
     waitpid(xterm, nullptr, 0);
-    std::system(("rm -rf " + std::string(scratch)).c_str());
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ constexpr const char* kRedirectedScript =
 
 class TermProbe : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/term_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     e2e::Options Wrapped(const char* mode, std::vector<std::string> env = {},
                          const char* script = kScript) const {
         return {.path = "/bin/sh",
@@ -75,7 +69,8 @@ protected:
         return static_cast<pid_t>(std::atoi(p.RowText(1).c_str() + 4));
     }
 
-    std::string dir_;
+    const test_support::ScratchDirectory scratch_;
+    const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(TermProbe, ScreenStaysWithThePromptBelowIt) {

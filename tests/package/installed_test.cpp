@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bigcalc/test_support.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/calculator_fixture.h"
 #include "vortell/expected_screens.h"
 
 namespace {
@@ -39,9 +39,8 @@ std::string Command(const std::string& name) {
     return "";
 }
 
-// Every test runs in a scratch directory (bigcalc's fixture), far from the
-// package's own directories.
-class Installed : public bigcalc::testing::InScratchDirectory {
+// Every test runs in a scratch directory, far from the package's own directories.
+class Installed : public test_support::InScratchDirectory {
 protected:
     e2e::PtyProcess Start(const std::string& name, std::vector<std::string> env = {}) {
         const std::string path = Command(name);

@@ -1,11 +1,9 @@
-// Helpers for the calculators' tests: a scratch working directory, file
+// Helpers for the calculators' tests: a run in a scratch directory, file
 // bytes, the expected result file, and exact results from GMP.
 #pragma once
 
 #include <gmp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,37 +16,17 @@
 #include "platform/model/console_model.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/scripted/test_support.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/screen.h"
+#include "tests/support/scripted_run.h"
 
 namespace bigcalc::testing {
-
-// Each test runs in a fresh directory of its own, where the result files go.
-class InScratchDirectory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/calc-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    const std::filesystem::path& dir() const { return dir_; }
-
-private:
-    std::filesystem::path previous_, dir_;
-};
 
 // A calculator run in its scratch directory on the scripted keyboard. Run
 // returns the exit code, or platform::kScriptExhausted when the program is
 // left waiting for a key that the script does not have.
 template <void (*kMain)()>
-class CalculatorRun : public InScratchDirectory {
+class CalculatorRun : public test_support::InScratchDirectory {
 protected:
     int Run() {
         StepNumber = 0;  // no step of an earlier run counts for AfterStep

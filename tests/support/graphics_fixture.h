@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,24 +15,17 @@
 #include "platform/model/console_model.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/scripted/scripted_display.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/screen.h"
 
 namespace graphics::testing {
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public test_support::InScratchDirectory {
 protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/graphics_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        InScratchDirectory::SetUp();
         RestoreFiles();
-        std::filesystem::current_path(dir_);
         backend_.SetDisplay(&display_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
     }
 
     int Run(std::function<void()> body, int32_t heap_size = heap::kDefaultArenaSize) {
@@ -43,9 +35,9 @@ protected:
     // The generated files, as the build left them.
     void RestoreFiles() {
         for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
-            std::filesystem::remove(dir_ / name);
+            std::filesystem::remove(dir() / name);
             std::filesystem::copy_file(std::filesystem::path(GRAPHICS_FILES_DIR) / name,
-                                       dir_ / name,
+                                       dir() / name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
     }
@@ -56,16 +48,14 @@ protected:
     static constexpr const char* kFifo = "(a FIFO)";
     void ReplaceFile(const char* name, const char* contents) {
         if (contents == kKeep) return;
-        std::filesystem::remove(dir_ / name);
+        std::filesystem::remove(dir() / name);
         if (contents == kFifo) {
-            ASSERT_EQ(mkfifo((dir_ / name).c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo((dir() / name).c_str(), 0600), 0);
         } else if (contents != kMissing) {
-            std::ofstream(dir_ / name, std::ios::binary) << contents;
+            std::ofstream(dir() / name, std::ios::binary) << contents;
         }
     }
 
-    std::filesystem::path old_dir_;
-    std::filesystem::path dir_;
     platform::ScriptedBackend backend_;
     platform::ScriptedDisplay display_;
 };
