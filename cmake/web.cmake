@@ -23,7 +23,8 @@ add_link_options(-fexceptions)
 
 # GMP is not there for Emscripten: the calculators' few low-level functions in
 # portable C++, under the target name the native build finds GMP by.
-add_library(web_gmp STATIC ${PROJECT_SOURCE_DIR}/web/gmp/mpn.cpp ${PROJECT_SOURCE_DIR}/web/gmp/gmp.h)
+add_library(web_gmp STATIC ${PROJECT_SOURCE_DIR}/web/gmp/mpn.cpp ${PROJECT_SOURCE_DIR}/web/gmp/decimal.cpp
+    ${PROJECT_SOURCE_DIR}/web/gmp/gmp.h)
 target_include_directories(web_gmp SYSTEM PUBLIC ${PROJECT_SOURCE_DIR}/web/gmp)
 project_set_options(web_gmp)
 add_library(PkgConfig::GMP ALIAS web_gmp)

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "gmp.h"
 
 namespace {
@@ -59,44 +57,4 @@ int mpn_cmp(const mp_limb_t* ap, const mp_limb_t* bp, mp_size_t n) {
         if (ap[i] != bp[i]) return ap[i] > bp[i] ? 1 : -1;
     }
     return 0;
-}
-
-namespace {
-
-constexpr uint64_t kGroup = 1'000'000'000;
-
-// One limb of a division by 10^9 in 32-bit halves, from the top: `rest` is
-// what the limbs above left, and then what this one leaves.
-inline uint64_t DivideByGroup(uint64_t limb, uint64_t& rest) {
-    const uint64_t high = rest << 32 | limb >> 32;
-    const uint64_t low = (high % kGroup) << 32 | (limb & kLow);
-    rest = low % kGroup;
-    return (high / kGroup) << 32 | low / kGroup;
-}
-
-// The digits of `group` (below 10^9), least significant first, while it or
-// anything above it is left: a group at the top gives no leading zeros.
-inline void PutGroup(unsigned char* str, size_t& length, uint64_t group, bool more_above) {
-    for (int d = 0; d < 9 && (more_above || group != 0); ++d) {
-        str[length++] = static_cast<unsigned char>(group % 10);
-        group /= 10;
-    }
-}
-
-}  // namespace
-
-// Eighteen digits a sweep: each sweep from the top divides by 10^9 twice, the
-// second division taking each limb of the first one's quotient as soon as it
-// is made, so that the two chains of divisions run side by side.
-size_t mpn_get_str(unsigned char* str, int, mp_limb_t* up, mp_size_t n) {
-    size_t length = 0;
-    while (n > 0) {
-        uint64_t low = 0, high = 0;  // the two groups of nine digits, low first
-        for (mp_size_t i = n; i-- > 0;) up[i] = DivideByGroup(DivideByGroup(up[i], low), high);
-        while (n > 0 && up[n - 1] == 0) --n;
-        PutGroup(str, length, low, n > 0 || high != 0);
-        PutGroup(str, length, high, n > 0);
-    }
-    std::reverse(str, str + length);
-    return length;
 }

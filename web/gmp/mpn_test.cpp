@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "decimal.h"
+
 uint64_t standin_mpn_mul_1(uint64_t* rp, const uint64_t* up, long n, uint64_t v);
 int standin_mpn_cmp(const uint64_t* ap, const uint64_t* bp, long n);
 size_t standin_mpn_get_str(unsigned char* str, int base, uint64_t* up, long n);
@@ -131,9 +133,9 @@ TEST(WebGmp, ACarryThroughEveryLimbAsWithGmp) {
     }
 }
 
-TEST(WebGmp, DigitsAtTheBillionGroups) {
-    // The stand-in cuts nine digits at a time, two groups a sweep: values at
-    // and around powers of ten keep their inner zeros and no leading ones.
+TEST(WebGmp, DigitsAtGroupsOfNineAndPowersOfTen) {
+    // Groups of nine digits: values at and around powers of ten keep their
+    // inner zeros and gain no leading ones.
     for (uint64_t v :
          {uint64_t{1}, uint64_t{9}, uint64_t{10}, uint64_t{999999999}, uint64_t{1000000000},
           uint64_t{1000000001}, uint64_t{999999999999999999}, uint64_t{1000000000000000000},
@@ -142,11 +144,96 @@ TEST(WebGmp, DigitsAtTheBillionGroups) {
         EXPECT_EQ(StandinDigits({v}), std::to_string(v));
     }
     EXPECT_EQ(StandinDigits({0, 1}), "18446744073709551616");  // 2^64
-    // 10^36 and 10^36 + 1: two whole sweeps, the upper one all zeros but a one.
-    EXPECT_EQ(StandinDigits({0xb34b9f1000000000, 0xc097ce7bc90715}),
-              "1000000000000000000000000000000000000");
-    EXPECT_EQ(StandinDigits({0xb34b9f1000000001, 0xc097ce7bc90715}),
-              "1000000000000000000000000000000000001");
+    // 10^k - 1, 10^k and 10^k + 1 up to the calculators' size: runs of nines
+    // and zeros across every cut between the pieces.
+    Limbs power{1};
+    for (int k = 1; k <= 15010; ++k) {
+        const mp_limb_t out = mpn_mul_1(reinterpret_cast<mp_limb_t*>(power.data()),
+                                        reinterpret_cast<const mp_limb_t*>(power.data()),
+                                        static_cast<mp_size_t>(power.size()), 10);
+        if (out != 0) power.push_back(out);
+        if (k % 97 != 0 && k < 15000) continue;
+        SCOPED_TRACE("10^" + std::to_string(k));
+        Limbs below = power, above = power;
+        size_t i = 0;
+        while (below[i] == 0) below[i++] = ~uint64_t{0};
+        below[i] -= 1;
+        if (below.back() == 0) below.pop_back();
+        above[0] += 1;
+        std::string digits(k + 1, '0');
+        digits.front() = '1';
+        ASSERT_EQ(StandinDigits(power), digits);
+        digits.back() = '1';
+        ASSERT_EQ(StandinDigits(above), digits);
+        ASSERT_EQ(StandinDigits(below), std::string(k, '9'));
+    }
+}
+
+TEST(WebGmp, DigitsOfRandomAndExtremeNumbersOfEverySizeAsWithGmp) {
+    // Sizes up to past the calculators' largest (about 780 limbs), many of
+    // them at the cuts between pieces (powers of two times 8 limbs), with
+    // random limbs, all ones (2^(64n) - 1) and a single top bit.
+    std::vector<size_t> sizes;
+    for (size_t n = 1; n <= 40; ++n) sizes.push_back(n);
+    for (size_t cut = 8; cut <= 1024; cut *= 2) {
+        for (size_t n : {cut - 1, cut, cut + 1, cut + cut / 2}) sizes.push_back(n);
+    }
+    std::mt19937_64 random(15000);
+    for (int i = 0; i < 60; ++i) sizes.push_back(1 + random() % 900);
+    for (size_t n : sizes) {
+        SCOPED_TRACE("limbs " + std::to_string(n));
+        Limbs a(n);
+        for (uint64_t& limb : a) limb = random();
+        a.back() |= 1;
+        ASSERT_EQ(StandinDigits(a), GmpDigits(a));
+        Limbs ones(n, ~uint64_t{0});
+        ASSERT_EQ(StandinDigits(ones), GmpDigits(ones));
+        Limbs top(n, 0);
+        top.back() = uint64_t{1} << 63;
+        ASSERT_EQ(StandinDigits(top), GmpDigits(top));
+    }
+}
+
+// Groups of nine digits (least significant first) as decimal text.
+std::string GroupsText(const std::vector<uint32_t>& groups) {
+    std::string text;
+    for (size_t i = groups.size(); i-- > 0;) {
+        const std::string group = std::to_string(groups[i]);
+        text += std::string(9 - group.size(), '0') + group;
+    }
+    const size_t lead = text.find_first_not_of('0');
+    return lead == std::string::npos ? "0" : text.substr(lead);
+}
+
+TEST(WebGmp, ProductsInGroupsOfNineDigitsAsWithGmp) {
+    // Factors from one group to past the longest the conversion multiplies,
+    // near and far apart in length, with random groups and with every group
+    // 999999999 (the largest sums in a column).
+    std::mt19937_64 random(999999999);
+    const size_t lengths[] = {1, 2, 17, 18, 19, 20, 35, 36, 37, 38, 70, 73, 150, 300, 575, 1100};
+    for (size_t na : lengths) {
+        for (size_t nb : lengths) {
+            for (bool nines : {false, true}) {
+                SCOPED_TRACE(std::to_string(na) + " by " + std::to_string(nb) +
+                             (nines ? ", nines" : ""));
+                std::vector<uint32_t> a(na, 999999999), b(nb, 999999999), r(na + nb);
+                if (!nines) {
+                    for (uint32_t& g : a) g = static_cast<uint32_t>(random() % 1000000000);
+                    for (uint32_t& g : b) g = static_cast<uint32_t>(random() % 1000000000);
+                }
+                web_gmp::MultiplyGroups(r.data(), a.data(), na, b.data(), nb);
+                mpz_t x, y;
+                mpz_init_set_str(x, GroupsText(a).c_str(), 10);
+                mpz_init_set_str(y, GroupsText(b).c_str(), 10);
+                mpz_mul(x, x, y);
+                std::vector<char> expected(mpz_sizeinbase(x, 10) + 2);
+                mpz_get_str(expected.data(), 10, x);
+                mpz_clear(x);
+                mpz_clear(y);
+                ASSERT_EQ(GroupsText(r), expected.data());
+            }
+        }
+    }
 }
 
 }  // namespace
