@@ -1,7 +1,10 @@
 // Text files in the current directory. A created file takes its name only when
 // it is complete and closed: a failure half way, or a program that ends before
-// the close, leaves an earlier file of that name whole. A symbolic link at the
-// name is replaced, never followed. Failures end the program with a runtime
+// the close (by a fault too), leaves an earlier file of that name whole. The new
+// file takes the earlier one's mode (write permission for its owner added) and,
+// where the user may, its group. A symbolic link at the name is replaced, never
+// followed. Where the directory cannot be written but the earlier file can, that
+// file is rewritten in place at close. Failures end the program with a runtime
 // error (3 path not found, 4 too many open files, 5 access denied, 101 disk
 // full, 150 and up for device errors).
 #pragma once
@@ -24,7 +27,8 @@ void set_attributes(std::string_view name, uint8_t attributes);
 struct TextFile {
     int fd = -1;
     std::string name;       // final name
-    std::string temp_name;  // where it is written until close
+    std::string temp_name;  // where it is written until close; empty when in place
+    std::string held;       // in place: all that close writes
     char buffer[128];
     int buffered = 0;
 };
@@ -35,7 +39,8 @@ void line_end(TextFile& file);                       // bytes 13 and 10
 void close(TextFile& file);                          // flush, then take the name
 
 // For the handler of a signal that ends the program: removes the temporary
-// files of text files not yet closed. Async-signal-safe.
+// files of text files not yet closed. Async-signal-safe. (While a file is
+// open, a fault signal's own handler here does the same.)
 void remove_unfinished_after_signal();
 
 }  // namespace files

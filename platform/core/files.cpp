@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "platform/core/context.h"
 
@@ -53,6 +58,39 @@ constexpr size_t kSignalNameSize = 192;
 char g_signal_names[kSignalSlots][kSignalNameSize];
 volatile sig_atomic_t g_signal_used[kSignalSlots];
 
+// While a temporary file exists, a fault (a crash) removes it first, then
+// meets the handler from before (the terminal's, a sanitizer's, the default).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_before_fault[std::size(kFaultSignals)];
+bool g_fault_handlers = false;
+
+void OnFault(int signal, siginfo_t* info, void*) {
+    remove_unfinished_after_signal();
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
+        if (kFaultSignals[i] == signal) sigaction(signal, &g_before_fault[i], nullptr);
+    // Returning runs a real fault's instruction again; a sent one is sent again.
+    if (info == nullptr || info->si_code <= 0) raise(signal);
+}
+
+void SetFaultHandlers(bool on) {
+    if (on == g_fault_handlers) return;
+    g_fault_handlers = on;
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+        if (on) {
+            struct sigaction fault {};
+            sigemptyset(&fault.sa_mask);
+            fault.sa_sigaction = OnFault;
+            fault.sa_flags = SA_SIGINFO;
+            sigaction(kFaultSignals[i], &fault, &g_before_fault[i]);
+            continue;
+        }
+        struct sigaction now {};
+        sigaction(kFaultSignals[i], nullptr, &now);
+        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnFault)
+            sigaction(kFaultSignals[i], &g_before_fault[i], nullptr);
+    }
+}
+
 void RememberForSignals(const std::string& temp) {
     if (temp.size() >= kSignalNameSize) return;
     for (int i = 0; i < kSignalSlots; ++i) {
@@ -60,14 +98,18 @@ void RememberForSignals(const std::string& temp) {
         std::memcpy(g_signal_names[i], temp.c_str(), temp.size() + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         g_signal_used[i] = 1;
+        SetFaultHandlers(true);
         return;
     }
 }
 
 void ForgetForSignals(const std::string& temp) {
+    bool any = false;
     for (int i = 0; i < kSignalSlots; ++i) {
         if (g_signal_used[i] && temp == g_signal_names[i]) g_signal_used[i] = 0;
+        any = any || g_signal_used[i];
     }
+    if (!any) SetFaultHandlers(false);
 }
 
 OpenFile* Find(Context& c, TextFile& file) {
@@ -80,9 +122,10 @@ OpenFile* Find(Context& c, TextFile& file) {
 void Discard(Context& c, OpenFile* open) {
     ForgetForSignals(open->temp_name);
     ::close(open->fd);
-    ::unlink(open->temp_name.c_str());
+    if (!open->temp_name.empty()) ::unlink(open->temp_name.c_str());
     open->file->fd = -1;
     open->file->buffered = 0;
+    open->file->held.clear();
     c.open_files.erase(c.open_files.begin() + (open - c.open_files.data()));
 }
 
@@ -109,8 +152,10 @@ bool WriteAll(int fd, const char* data, size_t length, int& error) {
 void Flush(Context& c, OpenFile* open, const void* caller) {
     TextFile& file = *open->file;
     int error = 0;
-    if (file.buffered > 0 &&
-        !WriteAll(file.fd, file.buffer, static_cast<size_t>(file.buffered), error)) {
+    if (open->temp_name.empty()) {
+        file.held.append(file.buffer, static_cast<size_t>(file.buffered));  // in place: at close
+    } else if (file.buffered > 0 &&
+               !WriteAll(file.fd, file.buffer, static_cast<size_t>(file.buffered), error)) {
         FailOpen(c, open, error, caller);
     }
     file.buffered = 0;
@@ -135,6 +180,75 @@ std::string Directory(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// A temporary file is named ".NAME.PID.xxxxxx" beside NAME and locked while it
+// is written. One left by a process that ended without removing it (killed
+// outright, or the machine stopped) is stale: this user's, its process gone,
+// its lock free. Removed before a new one is made.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        name.remove_prefix(prefix.size());
+        const size_t dot = name.find('.');
+        if (dot == 0 || dot == std::string_view::npos || name.size() - dot != 7 ||
+            name.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const long pid = std::strtol(std::string(name.substr(0, dot)).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        const std::string path = dir + entry->d_name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+// The earlier file's mode (its owner may write the new one: the read-only
+// attribute goes) and group, as far as the user may give them.
+void TakeModeOf(int fd, const struct stat& earlier) {
+    if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+        // Not a group of the user's: the new file keeps the user's own.
+    }
+    ::fchmod(fd, (earlier.st_mode & 0777) | S_IWUSR);
+}
+
+// The whole text over the earlier file's, which then ends where it ends.
+void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
+    TextFile& file = *open->file;
+    const int fd = file.fd;
+    int error = 0;
+    const char* data = file.held.data();
+    size_t left = file.held.size();
+    for (off_t at = 0; left > 0 && error == 0;) {
+        ssize_t n = ::pwrite(fd, data, left, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += n;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(file.held.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+    file.held.clear();
+    file.held.shrink_to_fit();
+    c.open_files.erase(c.open_files.begin() + (open - c.open_files.data()));
+    file.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+    if (error != 0) platform::core::Fail(DosCode(error), caller);
+}
+
 }  // namespace
 
 void set_attributes(std::string_view, uint8_t) {
@@ -155,33 +269,52 @@ void create(TextFile& file, std::string_view name) {
         name.back() == '/') {
         platform::core::Fail(3, caller);
     }
-    struct stat st;
-    if (::lstat(file.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        platform::core::Fail(5, caller);
-    }
+    struct stat earlier;
+    const bool exists = ::lstat(file.name.c_str(), &earlier) == 0;
+    if (exists && S_ISDIR(earlier.st_mode)) platform::core::Fail(5, caller);
+    const bool regular = exists && S_ISREG(earlier.st_mode);
+    file.held.clear();
 
     // Written beside the final name, which it takes at close.
-    std::string base = Directory(file.name) + "." + file.name.substr(file.name.rfind('/') + 1);
+    const std::string dir = Directory(file.name);
+    const std::string prefix = "." + file.name.substr(dir.size()) + ".";
+    RemoveStaleTemporaries(dir, prefix);
+    const std::string base = dir + prefix + std::to_string(::getpid()) + ".";
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t seed = static_cast<uint64_t>(ts.tv_nsec) ^ static_cast<uint64_t>(::getpid()) << 32;
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        char suffix[8];
+        char suffix[7];
         static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        suffix[0] = '.';
-        for (int i = 1; i < 7; ++i) suffix[i] = kAlphabet[(seed >> (10 + 5 * i)) % 36];
-        suffix[7] = '\0';
+        for (int i = 0; i < 6; ++i) suffix[i] = kAlphabet[(seed >> (15 + 5 * i)) % 36];
+        suffix[6] = '\0';
         std::string temp = base + suffix;
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Private until it has the earlier file's mode.
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        regular ? 0600 : 0666);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            if (regular) TakeModeOf(fd, earlier);
             file.fd = fd;
             file.temp_name = temp;
             c.open_files.push_back(OpenFile{&file, fd, temp});
             RememberForSignals(temp);
             return;
         }
-        if (errno != EEXIST) platform::core::Fail(DosCode(errno), caller);
+        if (errno == EEXIST) continue;
+        const int error = errno;
+        // No new name in this directory, but the earlier file may be written:
+        // then it is, in place, at close.
+        if (regular && (error == EACCES || error == EPERM || error == EROFS)) {
+            fd = ::open(file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                file.fd = fd;
+                c.open_files.push_back(OpenFile{&file, fd, std::string()});
+                return;
+            }
+        }
+        platform::core::Fail(DosCode(error), caller);
     }
     platform::core::Fail(5, caller);
 }
@@ -196,6 +329,10 @@ void close(TextFile& file) {
     OpenFile* open = Find(c, file);
     if (open == nullptr) platform::core::Fail(103, caller);
     Flush(c, open, caller);
+    if (open->temp_name.empty()) {
+        CloseInPlace(c, open, caller);
+        return;
+    }
     if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
         FailOpen(c, open, errno, caller);
     }
@@ -238,7 +375,7 @@ void DiscardOpenFiles(Context& c) {
     for (OpenFile& open : c.open_files) {
         files::ForgetForSignals(open.temp_name);
         ::close(open.fd);
-        ::unlink(open.temp_name.c_str());
+        if (!open.temp_name.empty()) ::unlink(open.temp_name.c_str());
     }
     c.open_files.clear();
 }

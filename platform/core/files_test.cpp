@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -190,12 +194,178 @@ TEST_F(Files, FailuresAreRuntimeErrorsWithDosCodes) {
     }
 }
 
-TEST_F(Files, DirectoryWithoutWritePermissionIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+// A fault while the file is written: the earlier file stays and the
+// temporary goes, whatever handler the fault meets next.
+TEST_F(Files, FaultWhileWritingLeavesNoTemporary) {
+    std::ofstream("RESULT.TXT") << "earlier";
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        EXPECT_DEATH(
+            {
+                ScriptedBackend backend;
+                RunScripted(backend, [signal] {
+                    files::create(g_file, "RESULT.TXT");
+                    files::write(g_file, std::string(500, 'x'));
+                    if (signal == SIGSEGV) {  // a real one: a write to a read-only page
+                        void* page =
+                            mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                        *static_cast<volatile char*>(page) = 1;
+                    } else if (signal == SIGILL) {
+                        __builtin_trap();
+                    }
+                    raise(signal);
+                });
+            },
+            "");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"RESULT.TXT"});
+        EXPECT_EQ(Read("RESULT.TXT"), "earlier");
+    }
+}
+
+// Temporaries left by runs that were killed outright: this file's, their
+// process gone and their lock free, go; any other stays.
+TEST_F(Files, StaleTemporariesOfTheFileAreRemoved) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string stale = ".RESULT.TXT." + dead + ".abc123";
+    const std::vector<std::string> kept = {
+        ".OTHER.TXT." + dead + ".abc123",   // another file's
+        ".RESULT.TXT." + dead + ".locked",  // its lock still held (by a child, say)
+        ".RESULT.TXT.1.abc123",             // its process alive
+        ".RESULT.TXT.x",
+    };
+    std::ofstream(stale) << "stale";
+    for (const std::string& name : kept) std::ofstream(name) << "kept";
+    int locked = ::open(kept[1].c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(locked, LOCK_EX), 0);
     ScriptedBackend backend;
-    EXPECT_EQ(RunScripted(backend, [] { files::create(g_file, "locked/RESULT.TXT"); }), 5);
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
+    ::close(locked);
+    std::vector<std::string> expected = kept;
+    expected.push_back("RESULT.TXT");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+}
+
+// A private result stays private: the new file has the earlier one's mode,
+// its owner's write permission added, and its group.
+TEST_F(Files, NewFileTakesTheEarlierFilesModeAndGroup) {
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct Case {
+        mode_t earlier;  // 0: none
+        mode_t expected;
+    } const cases[] = {
+        {0600, 0600},
+        {0640, 0640},
+        {0444, 0644},
+        {0, 0666 & ~mask},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlier);
+        fs::remove("RESULT.TXT");
+        if (c.earlier != 0) {
+            std::ofstream("RESULT.TXT") << "old";
+            ASSERT_EQ(chmod("RESULT.TXT", c.earlier), 0);
+        }
+        ScriptedBackend backend;
+        EXPECT_EQ(RunScripted(backend, WriteResult), 0);
+        struct stat st;
+        ASSERT_EQ(stat("RESULT.TXT", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
+    // A group of the user's (any, for root).
+    gid_t groups[64];
+    int count = getgroups(64, groups);
+    gid_t other = geteuid() == 0 ? 4242 : getegid();
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid()) other = groups[i];
+    if (other == getegid()) GTEST_SKIP() << "the user has one group only";
+    ASSERT_EQ(chown("RESULT.TXT", static_cast<uid_t>(-1), other), 0);
+    ScriptedBackend backend;
+    EXPECT_EQ(RunScripted(backend, WriteResult), 0);
+    struct stat st;
+    ASSERT_EQ(stat("RESULT.TXT", &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+}
+
+// In a directory that the user cannot write: an earlier file that the user
+// can write is rewritten in place at close (and left whole by a halt before
+// it); otherwise access is denied.
+TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
+    struct Case {
+        const char* name;
+        const char* earlier;  // null: none; else the earlier file's text
+        fs::perms mode;
+        bool symlink;  // RESULT.TXT a link to it
+        void (*body)();
+        int code;
+        const char* after;  // the text at RESULT.TXT afterwards
+    } const cases[] = {
+        {"no earlier file", nullptr, fs::perms::none, false, WriteResult, 5, nullptr},
+        {"a writable earlier file", "earlier, and longer than the result",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false, WriteResult,
+         0, "header\r\n1024\r\n"},
+        {"halted before the close", "earlier", fs::perms::owner_read | fs::perms::owner_write,
+         false,
+         [] {
+             files::create(g_file, "RESULT.TXT");
+             files::write(g_file, std::string(500, 'x'));
+             runtime::halt(255);
+         },
+         255, "earlier"},
+        {"a read-only earlier file", "earlier", fs::perms::owner_read, false, WriteResult, 5,
+         "earlier"},
+        {"a link to a writable file", "earlier", fs::perms::owner_read | fs::perms::owner_write,
+         true, WriteResult, 5, "earlier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directory("locked");
+        if (c.earlier != nullptr) {
+            const char* file = c.symlink ? "locked/target" : "locked/RESULT.TXT";
+            std::ofstream(file) << c.earlier;
+            fs::permissions(file, c.mode);
+            if (c.symlink) fs::create_symlink("target", "locked/RESULT.TXT");
+        }
+        struct stat before {};
+        lstat("locked/RESULT.TXT", &before);
+        // Root writes anywhere: then the run is nobody's.
+        const bool root = geteuid() == 0;
+        if (root) {
+            fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+            for (const char* path : {"locked", "locked/RESULT.TXT", "locked/target"})
+                lchown(path, 65534, 65534);
+        }
+        fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+        pid_t child = fork();
+        if (child == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+            if (chdir("locked") != 0) _exit(98);
+            ScriptedBackend backend;
+            _exit(RunScripted(backend, c.body));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code);
+        fs::permissions("locked", fs::perms::owner_all);
+        if (c.after == nullptr) {
+            EXPECT_FALSE(fs::exists("locked/RESULT.TXT"));
+        } else {
+            EXPECT_EQ(Read("locked/RESULT.TXT"), c.after);
+            struct stat after {};
+            lstat("locked/RESULT.TXT", &after);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator("locked")) left.push_back(e.path().filename());
+        EXPECT_LE(left.size(), 2u) << "no temporary file";
+        fs::remove_all("locked");
+    }
 }
 
 TEST_F(Files, DiskFullIsError101AndLeavesNothing) {
