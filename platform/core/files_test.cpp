@@ -336,7 +336,7 @@ TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
         // Root writes anywhere: then the run is nobody's.
         const bool root = geteuid() == 0;
         if (root) {
-            fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+            fs::permissions(dir(), fs::perms::others_exec, fs::perm_options::add);
             for (const char* path : {"locked", "locked/RESULT.TXT", "locked/target"})
                 lchown(path, 65534, 65534);
         }
