@@ -12,12 +12,16 @@ export default [
   },
   {
     // The page's own modules.
-    files: ['web/page.js', 'web/files.mjs'],
+    files: ['web/page.js', 'web/files.mjs', 'web/offline.mjs'],
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['web/serve.mjs', 'web/eslint.config.js'],
+    files: ['web/serve.mjs', 'web/make_icons.mjs', 'web/eslint.config.js'],
     languageOptions: { globals: globals.node },
+  },
+  {
+    files: ['web/service-worker.js'],
+    languageOptions: { sourceType: 'script', globals: globals.serviceworker },
   },
   {
     // Node scripts driving a browser: the functions they hand to the page run there.

@@ -4,6 +4,7 @@
 // (platform/web/page_library.js) call into it.
 import { Terminal } from './xterm.mjs';
 import { openFileStore, watchWrites } from './files.mjs';
+import { keepOffline } from './offline.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
 // Files the programs write that the page keeps between visits and offers as downloads.
@@ -197,30 +198,48 @@ function showFiles() {
   $('files').hidden = links.childElementCount === 0;
 }
 
-// Everything a run needs, fetched once as the page loads: the programs'
-// modules and compiled code, and the graphics files. After that the page
-// needs its server no more, and every run starts from the same compiled code.
-const loaded = (async () => {
-  const programs = new Map();
-  await Promise.all(
-    PROGRAMS.map(async (name) => {
-      const [factory, code] = await Promise.all([
-        import(`./${name}.js`).then((module) => module.default),
-        fetch(`${name}.wasm`)
-          .then((response) => response.arrayBuffer())
-          .then((bytes) => WebAssembly.compile(bytes)),
-      ]);
-      programs.set(name, { factory, code });
-    }),
-  );
-  const files = new Map();
-  for (const name of GRAPHICS_FILES) {
-    const response = await fetch(name);
-    if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
+// What a run needs, each fetched once: a program's module and compiled code,
+// and the graphics files. The chosen program comes first, so that it starts
+// as soon as its own files are in; the others follow, and then the page needs
+// its server no more. Every run of a program starts from the same compiled code.
+const fetched = new Map(); // what -> promise
+function once(what, make) {
+  if (!fetched.has(what)) {
+    const promise = make();
+    fetched.set(what, promise);
+    promise.catch(() => fetched.delete(what)); // tried again by the next run
   }
+  return fetched.get(what);
+}
+
+async function fetchBytes(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
+const loadProgram = (name) =>
+  once(name, async () => {
+    const [factory, code] = await Promise.all([
+      import(`./${name}.js`).then((module) => module.default),
+      fetchBytes(`${name}.wasm`).then((bytes) => WebAssembly.compile(bytes)),
+    ]);
+    return { factory, code };
+  });
+
+const loadGraphics = () =>
+  once('graphics files', async () => {
+    const graphics = new Map();
+    for (const name of GRAPHICS_FILES) graphics.set(name, new Uint8Array(await fetchBytes(name)));
+    return graphics;
+  });
+
+(async () => {
+  const chosen = location.hash.slice(1);
+  if (PROGRAMS.includes(chosen)) await loadProgram(chosen).catch(() => {});
+  await Promise.all([loadGraphics(), ...PROGRAMS.map(loadProgram)]);
   dosprogs.loaded = true;
-  return { programs, files };
-})();
+})().catch(() => {}); // a program that could not be fetched says so when started
 
 // The run's directory: the graphics files and the newest kept files; the
 // files the run finishes are kept as it finishes them.
@@ -336,9 +355,8 @@ async function start(name) {
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {
-    const [{ programs, files: graphics }] = await Promise.all([loaded, files.ready]);
+    const [{ factory, code }, graphics] = await Promise.all([loadProgram(name), loadGraphics(), files.ready]);
     if (current !== run) return;
-    const { factory, code } = programs.get(name);
     await factory({
       page: page(run),
       instantiateWasm(imports, receive) {
@@ -392,5 +410,6 @@ $('menu').addEventListener('click', (e) => {
     startFromHash();
   }
 });
+keepOffline();
 showFiles();
 startFromHash();

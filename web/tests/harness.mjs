@@ -44,9 +44,14 @@ export async function startBrowser(launch = {}) {
   return {
     browser,
     url,
+    // Ends the server alone: the network is gone for the browser.
+    stopServer() {
+      server.close();
+      server.closeAllConnections();
+    },
     async close() {
       await browser.close();
-      server.close();
+      if (server.listening) server.close();
     },
   };
 }

@@ -1,0 +1,26 @@
+# cmake -DSITE_DIR=... -DFILES=a|b|... -DTEMPLATE=... -P service_worker.cmake:
+# writes SITE_DIR/service-worker.js from TEMPLATE with the site's files and a
+# version made from their contents (rewritten only when either changed, so
+# browsers see a new worker exactly when the site changed).
+string(REPLACE "|" ";" FILES "${FILES}")
+set(hashes "")
+set(names "")
+foreach(file ${FILES})
+  if(NOT EXISTS ${SITE_DIR}/${file})
+    message(FATAL_ERROR "the site's ${file} is missing")
+  endif()
+  file(SHA256 ${SITE_DIR}/${file} hash)
+  string(APPEND hashes "${file} ${hash}\n")
+  list(APPEND names "'${file}'")
+endforeach()
+file(READ ${TEMPLATE} worker)
+string(SHA256 version "${hashes}${worker}")
+string(SUBSTRING ${version} 0 16 version)
+list(JOIN names ", " names)
+set(line "const SITE = { version: 'unbuilt', files: [] };")
+string(FIND "${worker}" "${line}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${TEMPLATE} has no line `${line}`")
+endif()
+string(REPLACE "${line}" "const SITE = { version: '${version}', files: [${names}] };" worker "${worker}")
+file(CONFIGURE OUTPUT ${SITE_DIR}/service-worker.js CONTENT "${worker}" @ONLY)

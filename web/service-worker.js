@@ -1,0 +1,45 @@
+// The site's service worker: every file of the site cached under the build's
+// version, so that the page opens and runs every program offline. The build
+// writes the next line: the site's files, by the build's own list, and a
+// version made from their contents.
+const SITE = { version: 'unbuilt', files: [] };
+const CACHE = `dosprogs-${SITE.version}`;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    (async () => {
+      const cache = await caches.open(CACHE);
+      // Past the browser's HTTP cache: the files of this version, not older copies.
+      await cache.addAll(['./', ...SITE.files].map((file) => new Request(file, { cache: 'no-cache' })));
+    })(),
+  );
+});
+
+// A new version waits until no page of the older one is open (or a page asks
+// for it, below), so that a page never mixes the files of two versions.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') self.skipWaiting();
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (name.startsWith('dosprogs-') && name !== CACHE) await caches.delete(name);
+      }
+      await self.clients.claim();
+    })(),
+  );
+});
+
+self.addEventListener('fetch', (event) => {
+  const { request } = event;
+  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  event.respondWith(fromSite(request));
+});
+
+// What the page gets for a request of the site: this version's file, else the network's answer.
+async function fromSite(request) {
+  const cached = await caches.match(request, { cacheName: CACHE, ignoreSearch: true });
+  return cached ?? fetch(request);
+}
