@@ -33,10 +33,29 @@ function done(request) {
   });
 }
 
-function openDatabase() {
-  const request = indexedDB.open(DATABASE, 1);
-  request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-  return done(request);
+// The database, or a failure: refused, broken, or no answer within `ms` (a
+// run must not wait on it for ever; one that answers later is closed).
+function openDatabase(ms) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(DATABASE, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+    const timer = setTimeout(() => {
+      reject(new Error('no answer from IndexedDB'));
+      request.onsuccess = () => request.result.close();
+    }, ms);
+    done(request).then(
+      (database) => {
+        clearTimeout(timer);
+        // A later version of the page asking for the database gets it.
+        database.onversionchange = () => database.close();
+        resolve(database);
+      },
+      (error) => {
+        clearTimeout(timer);
+        reject(error);
+      },
+    );
+  });
 }
 
 function legacyFiles(names) {
@@ -113,7 +132,7 @@ export function openFileStore(names, changed) {
 
   const ready = (async () => {
     try {
-      database = await openDatabase();
+      database = await openDatabase(3000);
       const files = database.transaction(STORE).objectStore(STORE);
       const stored = await Promise.all(names.map((name) => done(files.get(name))));
       names.forEach((name, i) => stored[i] && offer(name, stored[i]));

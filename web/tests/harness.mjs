@@ -29,10 +29,10 @@ export async function until(check, what, ms = 20000) {
   }
 }
 
-// The site on 127.0.0.1 and a browser; close() ends both. `launch`: more of
-// puppeteer's launch options (a profile of its own: userDataDir).
-export async function startBrowser(launch = {}) {
-  const { server, url } = await serve(SITE);
+// The site (or another copy of it) on 127.0.0.1 and a browser; close() ends
+// both. `launch`: more of puppeteer's launch options (a profile of its own: userDataDir).
+export async function startBrowser(launch = {}, site = SITE) {
+  const { server, url } = await serve(site);
   const browser = await puppeteer.launch({
     ...launch,
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',

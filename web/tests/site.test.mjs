@@ -1,7 +1,8 @@
 // The site as a whole: each program starting on its own files, every program
 // after a reload offline, installable, a word when opened from disk, the licences.
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { appendFile, cp, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
@@ -83,6 +84,38 @@ test('reloaded with the network gone, the page opens and runs every program', as
   await choose('stackdemo');
   await canvas(page);
   await session.close();
+});
+
+test('a newer version of the site waits until the page asks for it, then the page opens on it', async () => {
+  const site = await mkdtemp(join(tmpdir(), 'dosprogs-site-'));
+  await cp(SITE, site, { recursive: true });
+  const session = await startBrowser({}, site);
+  try {
+    const page = await session.browser.newPage();
+    await page.goto(session.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    const next = () => page.evaluate(() => window.nextVersion === true);
+    const offered = () => page.$eval('#update', (p) => !p.hidden);
+
+    // The next build: another page.js, so another version of the worker.
+    const worker = join(site, 'service-worker.js');
+    await writeFile(worker, (await readFile(worker, 'utf8')).replace(/version: '\w+'/, "version: 'next'"));
+    await appendFile(join(site, 'page.js'), '\nwindow.nextVersion = true;\n');
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await until(offered, 'the line offering the new version');
+    assert.equal(await next(), false);
+    await page.reload();
+    await until(offered, 'the line again after a reload');
+    assert.equal(await next(), false, 'a reload stays on the version the page runs');
+
+    await page.click('#update button');
+    await until(() => next().catch(() => false), 'the page on the new version');
+    assert.equal(await offered(), false);
+  } finally {
+    await session.close();
+    await rm(site, { recursive: true, force: true });
+  }
 });
 
 test('the browser can install the page', async () => {
