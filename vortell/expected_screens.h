@@ -1,7 +1,11 @@
 // What vortell leaves on its 25 rows, shared by the in-process and the
-// pseudo-terminal tests so that both depths check the same screen.
+// pseudo-terminal tests so that both depths check the same screen. The screens
+// are text files (expected_screens/NAME.txt) that the page's tests read too.
 #pragma once
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace vortell_screens {
@@ -13,28 +17,12 @@ inline const std::string kSeparator = [] {
     return s;
 }();
 
-// Rows 1 to 25, each ended by "\n", after the password "Haslo123" and Enter.
-inline const std::string kHaslo123Screen = [] {
-    const std::string sep = kSeparator + "\n";
-    return "VORTELL v1.1+\n"
-           "Autor: Zespol VORTELL\n"
-           "Kontakt: vortell@example.org\n" +
-           sep +
-           "Ten program demonstruje zasade dzialania kodu\n"
-           "jednostronnego. Wprowadz haslo o dlugosci do\n"
-           "20 znakow. Mozesz uzyc wszystkich znakow na\n"
-           "klawiaturze. Wielkosc liter ma znaczenie!\n" +
-           sep + "Podaj haslo:\n" + sep +
-           "Haslo przed kodowaniem: Haslo123\n"
-           "Haslo po kodowaniu    : zQ`ube(}'36%%\n" +
-           sep +
-           "To jest vortell, oznacza to, ze nie jest\n"
-           "mozliwe odkodowanie hasla nawet przy znajomosci\n"
-           "procedury kodujacej! (*)\n" +
-           sep +
-           "(*) nie dotyczy jasnowidzow ;)\n"
-           "Milej zabawy...\n"
-           "\n\n\n\n\n";
-}();
+// Rows 1 to 25 of the screen NAME as UTF-8, each ended by "\n".
+inline std::string Expected(const std::string& name) {
+    const std::string path = std::string(VORTELL_SCREENS_DIR) + "/" + name + ".txt";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace vortell_screens

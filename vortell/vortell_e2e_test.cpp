@@ -46,7 +46,7 @@ TEST_F(VortellRun, PasswordAndItsCode) {
 
     p.Send("\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    EXPECT_EQ(Rows(1, 25), vortell_screens::kHaslo123Screen) << p.ScreenText();
+    EXPECT_EQ(Rows(1, 25), vortell_screens::Expected("haslo123")) << p.ScreenText();
     EXPECT_EQ(p.Cursor(), (e2e::Position{21, 1}));
 }
 

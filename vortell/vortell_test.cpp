@@ -92,7 +92,7 @@ TEST(Vortell, WholeScreenForAPassword) {
     ScriptedBackend b;
     Script(b, Text("Haslo123") + Keys{kEnter});
     EXPECT_EQ(RunVortell(b), 0);
-    EXPECT_EQ(Rows(b, 1, 25), vortell_screens::kHaslo123Screen);
+    EXPECT_EQ(Rows(b, 1, 25), vortell_screens::Expected("haslo123"));
     EXPECT_EQ(b.screen().CursorRow(), 21);
     EXPECT_EQ(b.screen().CursorColumn(), 1);
     EXPECT_TRUE(b.tones().empty());

@@ -98,7 +98,7 @@ TEST_F(Installed, VortellShowsThePasswordAndItsCode) {
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     std::string rows;
     for (int row = 1; row <= 25; ++row) rows += p.RowText(row) + "\n";
-    EXPECT_EQ(rows, vortell_screens::kHaslo123Screen);
+    EXPECT_EQ(rows, vortell_screens::Expected("haslo123"));
     EXPECT_EQ(Listing(), "");
 }
 

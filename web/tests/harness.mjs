@@ -177,23 +177,8 @@ export function runNative(program, cwd, inputs) {
   });
 }
 
-// A string constant of the native tests built by a lambda, as the text it
-// returns: the string literals and the named `constants` after its `return`, in order.
-export async function nativeExpectation(file, name, constants = {}) {
-  const source = await readFile(join(root, file), 'utf8');
-  const start = source.indexOf('return', source.indexOf(`${name} = `));
-  const body = source.slice(start, source.indexOf('}();', start));
-  let text = '';
-  for (const m of body.matchAll(/"((?:[^"\\]|\\.)*)"|\b([A-Za-z_]\w*)\b/g)) {
-    if (m[1] !== undefined) {
-      text += m[1].replace(/\\(u[0-9a-fA-F]{4}|.)/g, (_, e) =>
-        e[0] === 'u'
-          ? String.fromCharCode(parseInt(e.slice(1), 16))
-          : ({ n: '\n', t: '\t', '\\': '\\', '"': '"' }[e] ?? e),
-      );
-    } else if (m[2] in constants) {
-      text += constants[m[2]];
-    }
-  }
-  return text;
+// A screen the native tests expect too: `program`/expected_screens/`name`.txt,
+// rows 1 to 25 each ended by a line end.
+export function expectedScreen(program, name) {
+  return readFile(join(root, program, 'expected_screens', `${name}.txt`), 'utf8');
 }

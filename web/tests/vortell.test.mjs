@@ -2,16 +2,7 @@
 // Ctrl-C, and the beep of a refused key through the page's audio.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import {
-  exitCode,
-  nativeExpectation,
-  openProgram,
-  screen,
-  sleep,
-  startBrowser,
-  until,
-  waitForRow,
-} from './harness.mjs';
+import { exitCode, expectedScreen, openProgram, screen, sleep, startBrowser, until, waitForRow } from './harness.mjs';
 
 const SEPARATOR = '\u2500'.repeat(49);
 let session;
@@ -31,7 +22,7 @@ async function atPrompt() {
 }
 
 test('a password and its code, as natively', async () => {
-  const expected = await nativeExpectation('vortell/expected_screens.h', 'kHaslo123Screen', { sep: `${SEPARATOR}\n` });
+  const expected = await expectedScreen('vortell', 'haslo123');
   const page = await atPrompt();
   await page.keyboard.type('Haslo12x');
   await page.keyboard.press('Backspace');
