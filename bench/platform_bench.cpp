@@ -22,6 +22,7 @@ public:
     void Tone(int) override {}
     void Delay(int) override {}
     daytime::TimeOfDay Now() override { return {}; }
+    std::chrono::nanoseconds MonotonicNow() override { return {}; }
 
 private:
     volatile sig_atomic_t arrival_ = 0;

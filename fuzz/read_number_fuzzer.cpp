@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/console.h"
@@ -47,39 +48,40 @@ Expected ParseToken(const std::string& token) {
     return {0, static_cast<int32_t>(v)};
 }
 
-// The line editor and number rule, written out plainly. The script arrives
-// in batches, each at a poll with the keyboard buffer empty: keys until the
-// buffer is full, and a break joins its batch whatever the room (marked before
-// any key of the batch is read).
+// The line editor and number rule, written out plainly. Before every key is
+// taken the keyboard is looked at: typed keys come while fewer than 15 wait,
+// and a break whatever the room, marked at once.
 Expected Reference(const uint8_t* data, size_t size) {
     std::string line;
-    for (size_t i = 0; i < size;) {
-        size_t end = i, held = 0;
-        bool marked = false;
-        while (end < size && (held < platform::KeyBuffer::kCapacity || data[end] == 0)) {
-            marked = marked || data[end] == 0;
-            held = std::min(held + 1, platform::KeyBuffer::kCapacity);
-            ++end;
-        }
+    std::deque<uint8_t> waiting;
+    size_t next = 0;
+    bool marked = false;
+    for (;;) {
         if (marked) return {255, 0};
-        for (; i < end; ++i) {
-            uint8_t b = data[i];
-            if (b == 8) {
-                if (!line.empty()) line.pop_back();
-            } else if (b == 27) {
-                line.clear();
-            } else if (b == 13) {
-                size_t start = line.find_first_not_of(' ');
-                if (start != std::string::npos) {
-                    size_t stop = line.find(' ', start);
-                    std::string token =
-                        line.substr(start, stop == std::string::npos ? stop : stop - start);
-                    return ParseToken(token.substr(0, 32));
-                }
-                line.clear();
-            } else if (b >= 32 && b <= 126 && line.size() < 126) {
-                line.push_back(static_cast<char>(b));
+        while (next < size &&
+               (waiting.size() < platform::KeyBuffer::kCapacity || data[next] == 0)) {
+            marked = marked || data[next] == 0;
+            waiting.push_back(data[next++]);
+        }
+        if (waiting.empty()) break;
+        if (marked) return {255, 0};
+        const uint8_t b = waiting.front();
+        waiting.pop_front();
+        if (b == 8) {
+            if (!line.empty()) line.pop_back();
+        } else if (b == 27) {
+            line.clear();
+        } else if (b == 13) {
+            size_t start = line.find_first_not_of(' ');
+            if (start != std::string::npos) {
+                size_t stop = line.find(' ', start);
+                std::string token =
+                    line.substr(start, stop == std::string::npos ? stop : stop - start);
+                return ParseToken(token.substr(0, 32));
             }
+            line.clear();
+        } else if (b >= 32 && b <= 126 && line.size() < 126) {
+            line.push_back(static_cast<char>(b));
         }
     }
     return {platform::kScriptExhausted, 0};

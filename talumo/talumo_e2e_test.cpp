@@ -102,6 +102,29 @@ TEST_F(TalumoInTerminal, AKeystrokeInterruptsAndCtrlCEnds) {
     }
 }
 
+// Typing that comes in one write (a paste) reaches the number line whole. A
+// megabyte of it is read as it comes (past the keyboard's bound, dropped), so
+// a Ctrl-C at its end is seen at once: the break ends the program at the next
+// key, ahead of the digits still waiting.
+TEST_F(TalumoInTerminal, BurstsAtTheNumberLine) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    std::string digits;
+    for (int i = 0; i < 60; ++i) digits += static_cast<char>('0' + i % 10);
+    p.Send(digits);
+    EXPECT_TRUE(p.WaitForRow(4, digits.substr(55), e2e::kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.RowText(3), "Podaj podstawe potegi  : " + digits.substr(0, 55));
+
+    const std::string chunk(64 * 1024, '7');
+    for (int i = 0; i < 16 && !p.exited(); ++i) {
+        p.Send(chunk);
+        p.Pump();
+    }
+    p.Send("\x03");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 255) << p.ScreenText();
+    EXPECT_TRUE(p.RowText(4).ends_with("^C")) << p.ScreenText();
+}
+
 // Alt combinations that begin with the Esc byte, and characters that code
 // page 437 lacks, are keys without a character: the number line ignores them.
 TEST_F(TalumoInTerminal, NumberLineIgnoresKeysWithoutACharacter) {

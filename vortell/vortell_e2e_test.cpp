@@ -7,6 +7,7 @@
 
 #include "tests/e2e/pty_harness.h"
 #include "vortell/expected_screens.h"
+#include "vortell/vortell.h"
 
 namespace {
 
@@ -122,23 +123,14 @@ TEST(VortellWithoutSound, KeysWithoutACharacterBeepOnce) {
     EXPECT_EQ(bells(), std::size(kRefused));
 }
 
-// A 10 KB paste at the prompt: the keyboard buffer keeps 15 keystrokes and
-// drops the rest with a beep, so an Esc after it counts at once.
-TEST(VortellWithoutSound, APasteIsCutToTheKeyboardBuffer) {
-    e2e::PtyProcess p{WithoutSound()};
-    ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
-    ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
-    for (int i = 0; i < 10; ++i) {
-        p.Send(std::string(1024, 'p'));
-        p.Pump();
-    }
-    p.Pump(300ms);
-    p.Send("\x1b");
+// A password of 20 characters and its Enter in one write, as a paste or a
+// password manager sends them: the code is that of all 20.
+TEST_F(VortellRun, APastedPasswordIsTakenWhole) {
+    const std::string password = "zaq12wsxcde34rfvbgt5";
+    p.Send(password + "\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    EXPECT_EQ(p.RowText(12), "Program przerwany!") << p.ScreenText();
-    // A beep for each read of the terminal that found the buffer full (about
-    // 30 here), not one for each of the 10240 keys.
-    EXPECT_LT(std::count(p.Output().begin(), p.Output().end(), '\a'), 300);
+    EXPECT_EQ(p.RowText(12), "Haslo przed kodowaniem: " + password) << p.ScreenText();
+    EXPECT_EQ(p.RowText(13), "Haslo po kodowaniu    : " + vortell::OneWayCode(password));
 }
 
 }  // namespace

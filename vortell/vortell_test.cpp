@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,17 +76,31 @@ int Beeps(const ScriptedBackend& b) {
     return static_cast<int>(t.size() / 2);
 }
 
-// A paste far beyond the keyboard buffer: the buffer keeps 15 keystrokes and
-// answers the rest with one beep of its own (not one refusal beep each), so an
-// Esc typed after the paste counts at once.
-TEST(Vortell, APasteIsCutToTheBufferAndEscCountsAtOnce) {
+// A password pasted with its Enter, all at once: every key reaches the entry.
+TEST(Vortell, APastedPasswordIsTakenWhole) {
+    const std::string password = "zaq12wsxcde34rfvbgt5";
+    ScriptedBackend b;
+    b.Paste(password + "\r", platform::When::After(std::chrono::milliseconds{50}));
+    EXPECT_EQ(RunVortell(b), 0);
+    EXPECT_EQ(b.screen().RowText(12), kLabelBefore + password);
+    EXPECT_EQ(b.screen().RowText(13), kLabelAfter + vortell::OneWayCode(password));
+    EXPECT_TRUE(b.tones().empty());
+}
+
+// A paste far beyond the keyboard's bound: the keys up to it are read (the
+// 21st on each refused with the entry's beep), the rest is answered with one
+// beep of the buffer's own, and an Esc typed after the paste then counts.
+TEST(Vortell, APasteBeyondTheBoundIsCutWithOneBeep) {
     ScriptedBackend b;
     b.Paste(std::string(10000, 'p'), platform::When::After(std::chrono::milliseconds{50}));
     b.Press(keys::kEsc, platform::When::After(std::chrono::milliseconds{10}));
     EXPECT_EQ(RunVortell(b), 0);
     EXPECT_EQ(Rows(b, 10, 12), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n");
-    ASSERT_EQ(b.tones().size(), 2u);
-    EXPECT_EQ(b.tones()[0].hertz, 800);  // the buffer's beep, not the entry's 250 Hz
+    const size_t kept = platform::KeyBuffer::kCapacity + platform::KeyBuffer::kPendingCapacity;
+    const auto& tones = b.tones();
+    ASSERT_EQ(tones.size(), 2 + 2 * (kept - vortell::MaxPasswordLength));
+    EXPECT_EQ(tones[0].hertz, 800);  // the buffer's beep, once
+    EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](auto& t) { return t.hertz == 800; }), 1);
 }
 
 TEST(Vortell, WholeScreenForAPassword) {

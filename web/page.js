@@ -269,8 +269,10 @@ function page(run) {
     write(bytes) {
       if (live()) term.write(bytes);
     },
-    takeInput() {
+    // The oldest key's bytes, taken; their count when more than `capacity` (kept).
+    takeInput(capacity) {
       if (!live() || input.length === 0) return null;
+      if (input[0].length > capacity) return input[0].length;
       stamp('key taken');
       return input.shift();
     },

@@ -47,12 +47,14 @@ public:
     virtual void Tone(int hertz) = 0;  // 0: off
 };
 
-// Waiting and the time of day.
+// Waiting, the time of day and the one clock that everything timed reads.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual void Delay(int milliseconds) = 0;
     virtual daytime::TimeOfDay Now() = 0;
+    // Time from an arbitrary start, never going back.
+    virtual std::chrono::nanoseconds MonotonicNow() = 0;
 };
 
 // One program's devices (not owned). No display: graphics is not detected.

@@ -68,7 +68,7 @@ std::string ReadLine(Context& c) {
     c.pending_scan = -1;
     for (;;) {
         if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
-        if (c.keys.Empty()) platform::core::WaitForKey(c);
+        platform::core::AwaitKey(c);
         if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
         uint8_t code = keys::Ascii(c.keys.Pop());
         if (code == 13) {

@@ -36,7 +36,7 @@ struct Context {
     Context(const Devices& devices, int32_t heap_size)
         : devices(devices),
           model(static_cast<uint8_t>(devices.console.InitialAttribute() & 0x7F)),
-          pacer(model, devices.console),
+          pacer(model, devices.console, devices.clock),
           arena(heap_size),
           input_arrival(devices.console.InputArrival()) {}
 
@@ -75,6 +75,15 @@ inline bool InputMayWait(const Context& c) {
 }
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);
+// Before a key word is taken: waits for one when none waits, else looks for
+// input without waiting, so that a break behind the waiting keys is marked.
+inline void AwaitKey(Context& c) {
+    if (c.keys.Empty()) {
+        WaitForKey(c);
+    } else if (InputMayWait(c)) {
+        Poll(c, std::chrono::milliseconds{0});
+    }
+}
 // Empties the buffer, writes "^C" and a line end, halts with 255.
 [[noreturn]] void ActOnBreak(Context& c);
 

@@ -34,7 +34,7 @@ uint8_t readkey() {
         c.pending_scan = -1;
         return scan;
     }
-    if (c.keys.Empty()) platform::core::WaitForKey(c);
+    platform::core::AwaitKey(c);
     if (c.keys.BreakMarked()) platform::core::ActOnBreak(c);
     c.pacer.KeyTaken();
     c.pacer.Disarm();
@@ -50,7 +50,7 @@ uint16_t read_keystroke() {
         c.pending_scan = -1;
         return word;
     }
-    if (c.keys.Empty()) platform::core::WaitForKey(c);
+    platform::core::AwaitKey(c);
     c.pacer.KeyTaken();
     c.pacer.Disarm();
     return c.keys.Pop();

@@ -66,26 +66,38 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
     EXPECT_EQ(backend.screen().CursorRow(), 2);
 }
 
-// Fifteen keystrokes wait at most; the rest of a paste is dropped with one
-// beep per poll that dropped any. A break is marked even in a full buffer.
-TEST(Keyboard, BufferHoldsFifteenKeystrokes) {
+// A burst waits behind the fifteen keystrokes and reaches a program that
+// reads on, whole and in order. Past 4096 keys behind them the rest of the
+// burst is dropped, with one beep; a break in it is marked all the same.
+TEST(Keyboard, ABurstReachesTheProgramUpToItsBound) {
     std::string got;
     auto take_all = [&] {
         while (keyboard::keypressed()) got += static_cast<char>(keyboard::readkey());
     };
+    std::string burst;
+    for (int i = 0; i < 60; ++i) burst += static_cast<char>('a' + i % 26);
     ScriptedBackend backend;
-    backend.Paste("abcdefghijklmnopqrst");
+    backend.Paste(burst);
     EXPECT_EQ(RunScripted(backend, take_all), 0);
-    EXPECT_EQ(got, "abcdefghijklmno");
-    EXPECT_EQ(backend.tones(), (std::vector<ScriptedBackend::ToneEvent>{{800, 0}, {0, 50}}));
+    EXPECT_EQ(got, burst);
+    EXPECT_TRUE(backend.tones().empty());
 
-    ScriptedBackend full;
-    full.Paste(std::string(15, 'x'));
-    full.Break();
+    const std::string kept(platform::KeyBuffer::kCapacity + platform::KeyBuffer::kPendingCapacity,
+                           'k');
+    ScriptedBackend overflow;
+    overflow.Paste(kept + std::string(5000, 'd'));
     got.clear();
-    EXPECT_EQ(RunScripted(full, take_all), 255);
+    EXPECT_EQ(RunScripted(overflow, take_all), 0);
+    EXPECT_EQ(got, kept);
+    EXPECT_EQ(overflow.tones(), (std::vector<ScriptedBackend::ToneEvent>{{800, 0}, {0, 50}}));
+
+    ScriptedBackend broken;
+    broken.Paste(kept + "dropped");
+    broken.Break();
+    got.clear();
+    EXPECT_EQ(RunScripted(broken, take_all), 255);
     EXPECT_EQ(got, "");
-    EXPECT_EQ(full.screen().RowText(1), "^C");
+    EXPECT_EQ(broken.screen().RowText(1), "^C");
 }
 
 TEST(Keyboard, KeypressedTakesNothing) {
@@ -147,6 +159,7 @@ public:
         shown_at_delay.push_back(shown);
     }
     daytime::TimeOfDay Now() override { return {}; }
+    std::chrono::nanoseconds MonotonicNow() override { return {}; }
     void WriteStandardOutput(std::string_view) override {}
 };
 

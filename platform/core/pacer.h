@@ -11,8 +11,6 @@
 // by keypressed itself from the pacer's QuickPoll (keyboard.h), without a call.
 #pragma once
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdint>
 
@@ -28,7 +26,8 @@ public:
     static constexpr std::chrono::milliseconds kIdleWait{10};
     static constexpr std::chrono::milliseconds kBlockingWait{100};
 
-    Pacer(const console::Model& model, ConsoleIo& io) : model_(model), io_(&io) {}
+    Pacer(const console::Model& model, ConsoleIo& io, Clock& clock)
+        : model_(model), io_(&io), clock_(&clock) {}
 
     // The model changed (and is to be presented).
     void Changed() { dirty_ = true; }
@@ -85,29 +84,20 @@ private:
         }
         return true;
     }
-    // The coarse clock is enough and the cheapest; Emscripten has only the plain one.
-#ifdef __EMSCRIPTEN__
-    static constexpr clockid_t kClock = CLOCK_MONOTONIC;
-#else
-    static constexpr clockid_t kClock = CLOCK_MONOTONIC_COARSE;
-#endif
-    static int64_t CoarseNowNs() {
-        timespec ts;
-        clock_gettime(kClock, &ts);
-        return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    }
+    int64_t NowNs() { return clock_->MonotonicNow().count(); }
     [[gnu::noinline]] void PresentIfDue() {
-        if (dirty_ && CoarseNowNs() - last_present_ns_ >= kIntervalNs) PresentNow();
+        if (dirty_ && NowNs() - last_present_ns_ >= kIntervalNs) PresentNow();
     }
     void PresentNow() {
         dirty_ = false;
         presented_ = true;
-        last_present_ns_ = CoarseNowNs();
+        last_present_ns_ = NowNs();
         if (!closed_) io_->Present(model_);
     }
 
     const console::Model& model_;
     ConsoleIo* io_;
+    Clock* clock_;
     bool dirty_ = false;      // model changed since the last present
     bool presented_ = false;  // at least one present
     static constexpr uint8_t kQuickLooks = 32;

@@ -24,6 +24,7 @@ public:
     void Tone(int) override {}
     void Delay(int) override {}
     daytime::TimeOfDay Now() override { return daytime::FromSystemClock(); }
+    std::chrono::nanoseconds MonotonicNow() override { return {}; }
 };
 
 IdleDevices g_idle_devices;

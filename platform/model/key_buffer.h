@@ -1,49 +1,80 @@
-// The keyboard buffer: key words waiting to be read (at most 15, as on the PC),
-// and the Ctrl-Break mark.
+// The keyboard buffer: key words waiting to be read, and the Ctrl-Break mark.
+//
+// The program sees at most 15 waiting keystrokes, as on the PC. Keys that
+// arrive while those 15 wait queue behind them, in order, and move up as the
+// program takes keys, so a program that reads on loses none of a burst. Only
+// past kPendingCapacity keys behind the 15 is input dropped, with one beep for
+// the whole burst: it ends when the keys behind the 15 have all moved up.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace platform {
+
+// A decoded keystroke, as the backends deliver it.
+struct KeyEvent {
+    uint16_t word = 0;
+    bool is_break = false;  // Ctrl-Break: the mark, and the key word 0
+    bool operator==(const KeyEvent&) const = default;
+};
 
 class KeyBuffer {
 public:
     static constexpr size_t kCapacity = 15;
+    static constexpr size_t kPendingCapacity = 4096;
 
-    // A keystroke that finds the buffer full is dropped, and counted for the
-    // beep that answers it.
     void Push(uint16_t word) {
-        if (words_.size() < kCapacity) {
+        if (words_.size() < kCapacity + kPendingCapacity) {
             words_.push_back(word);
-        } else {
-            ++dropped_;
+        } else if (!overflowing_) {
+            overflowing_ = true;
+            ++dropped_bursts_;
         }
     }
-    // Ctrl-Break: the mark at once, and the key word 0 as a keystroke.
+    // Ctrl-Break: the mark at once, wherever the break stands in the queue,
+    // and the key word 0 in its place.
     void PushBreak() {
         break_marked_ = true;
         Push(0);
     }
+    // Moves decoded keystrokes in, in order, and empties `events`.
+    void Deliver(std::vector<KeyEvent>& events) {
+        for (const KeyEvent& e : events) {
+            if (e.is_break) {
+                PushBreak();
+            } else {
+                Push(e.word);
+            }
+        }
+        events.clear();
+    }
+    // Whether fewer than 15 keystrokes wait (a typist's next key would be seen).
     bool HasRoom() const { return words_.size() < kCapacity; }
-    // Keystrokes dropped since the last call.
-    int TakeDropped() { return std::exchange(dropped_, 0); }
+    // Bursts that dropped input since the last call: one beep each.
+    int TakeDropped() { return std::exchange(dropped_bursts_, 0); }
     bool Empty() const { return words_.empty(); }
     uint16_t Pop() {
         uint16_t w = words_.front();
         words_.pop_front();
+        if (words_.size() <= kCapacity) overflowing_ = false;
         return w;
     }
-    void Clear() { words_.clear(); }
+    // Every waiting keystroke, those queued behind the 15 too.
+    void Clear() {
+        words_.clear();
+        overflowing_ = false;
+    }
     bool BreakMarked() const { return break_marked_; }
     void ClearBreak() { break_marked_ = false; }
-    size_t Size() const { return words_.size(); }
 
 private:
-    std::deque<uint16_t> words_;
+    std::deque<uint16_t> words_;  // the 15 the program sees, then those queued behind
     bool break_marked_ = false;
-    int dropped_ = 0;
+    bool overflowing_ = false;  // dropping input since the queue was last full
+    int dropped_bursts_ = 0;
 };
 
 }  // namespace platform

@@ -102,6 +102,7 @@ public:
     void Tone(int hertz) override;
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override { return time_; }
+    std::chrono::nanoseconds MonotonicNow() override { return std::chrono::milliseconds{now_ms_}; }
     void WriteStandardOutput(std::string_view text) override;
 
 private:

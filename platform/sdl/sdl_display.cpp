@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -128,11 +127,6 @@ public:
     }
 
 private:
-    struct PendingKey {
-        uint16_t word;
-        bool is_break;
-    };
-
     bool Pump(int wait_ms);
     void Handle(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& key);
@@ -151,7 +145,7 @@ private:
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0;
     uint8_t latched_ = 0;  // pressed since the last read, so short clicks are seen
-    std::deque<PendingKey> keys_;
+    std::vector<platform::KeyEvent> keys_;
     int64_t frames_ = 0;
 };
 
@@ -229,14 +223,7 @@ platform::PointerReading SdlDisplay::ReadPointer() {
 
 void SdlDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     if (window_ != nullptr) Pump(keys_.empty() ? static_cast<int>(wait.count()) : 0);
-    for (const PendingKey& k : keys_) {
-        if (k.is_break) {
-            keys.PushBreak();
-        } else {
-            keys.Push(k.word);
-        }
-    }
-    keys_.clear();
+    keys.Deliver(keys_);
 }
 
 // Handles waiting events; with none, waits up to wait_ms for one (less when a

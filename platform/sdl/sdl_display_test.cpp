@@ -113,8 +113,9 @@ TEST_F(SdlDisplayTest, CtrlCInTheWindowIsCtrlBreak) {
     platform::KeyBuffer buffer;
     display_->PollInput(buffer, std::chrono::milliseconds{0});
     EXPECT_TRUE(buffer.BreakMarked());
-    ASSERT_EQ(buffer.Size(), 1u);
+    ASSERT_FALSE(buffer.Empty());
     EXPECT_EQ(buffer.Pop(), keys::kBreak);
+    EXPECT_TRUE(buffer.Empty());
 }
 
 TEST_F(SdlDisplayTest, ButtonsReadAsBitsAndShortClicksAreSeen) {

@@ -3,18 +3,22 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
+
+#include "platform/core/run_state.h"
 
 namespace sdl {
 namespace {
 
 constexpr int16_t kAmplitude = 6000;  // well below full scale: a beep, not a blast
 
+// On the run's clock.
 int64_t NowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               platform::RunDevices().clock.MonotonicNow())
+        .count();
 }
 
 // The sound libraries report a missing device on standard error, which is

@@ -9,16 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/model/key_buffer.h"
+
 namespace term {
 
 // How long a lone Esc waits for the rest of an escape sequence.
 inline constexpr int64_t kEscTimeoutMs = 50;
 
-struct KeyEvent {
-    uint16_t word = 0;
-    bool is_break = false;  // Ctrl-C (byte 3): Ctrl-Break, not a key
-    bool operator==(const KeyEvent&) const = default;
-};
+// Ctrl-C (byte 3) is Ctrl-Break, not a key.
+using KeyEvent = platform::KeyEvent;
 
 enum class Outcome {
     kKey,       // `event` decoded from the first `length` bytes

@@ -15,4 +15,10 @@ void SystemClock::Delay(int milliseconds) {
 
 daytime::TimeOfDay SystemClock::Now() { return daytime::FromSystemClock(); }
 
+std::chrono::nanoseconds SystemClock::MonotonicNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::chrono::seconds{ts.tv_sec} + std::chrono::nanoseconds{ts.tv_nsec};
+}
+
 }  // namespace term

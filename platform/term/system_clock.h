@@ -1,4 +1,5 @@
-// The system's clock as a provider: waits sleep, the time of day is local time.
+// The system's clock as a provider: waits sleep, the time of day is local
+// time, the monotonic time is the system's monotonic clock.
 #pragma once
 
 #include "platform/core/backend.h"
@@ -9,6 +10,7 @@ class SystemClock : public platform::Clock {
 public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override;
+    std::chrono::nanoseconds MonotonicNow() override;
 };
 
 }  // namespace term

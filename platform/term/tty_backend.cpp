@@ -194,12 +194,6 @@ termios RawModes(termios modes) {
     return modes;
 }
 
-int64_t NowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 // All of `text`, unless the descriptor is gone: then there is nothing to show it on.
 void WriteText(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -366,7 +360,7 @@ void TtyBackend::Present(const console::Model& screen) {
 bool TtyBackend::ReadInput(int64_t now_ms) {
     pollfd p{in_fd_, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return false;
-    char buffer[512];
+    char buffer[4096];
     ssize_t n = read(in_fd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), now_ms, events_);
@@ -384,13 +378,7 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
         g_break = 0;
         keys.PushBreak();
     }
-    for (const KeyEvent& e : events_) {
-        if (e.is_break)
-            keys.PushBreak();
-        else
-            keys.Push(e.word);
-    }
-    events_.clear();
+    keys.Deliver(events_);
 }
 
 const volatile sig_atomic_t* TtyBackend::InputArrival() {
@@ -403,11 +391,10 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
         // Called in busy loops: nothing to do until something came.
         if (!g_input) return;
     } else if (wait.count() <= 0 && !g_resized && !g_break) {
-        // Without arrival signals, one look per clock tick of the coarse clock.
-        timespec tick;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &tick);
-        if (tick.tv_nsec == last_check_.tv_nsec && tick.tv_sec == last_check_.tv_sec) return;
-        last_check_ = tick;
+        // Without arrival signals, one look per millisecond.
+        const int64_t now = NowMs();
+        if (now == last_check_ms_) return;
+        last_check_ms_ = now;
     }
     // Lowered before the look, so that an arrival during it brings another.
     g_input = 0;
@@ -424,8 +411,7 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
     const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
     for (;;) {
         int64_t now = NowMs();
-        while (ReadInput(now)) {
-        }
+        while (ReadInput(now)) keys.Deliver(events_);
         decoder_.Advance(now, events_);
         Deliver(keys);
         if (!keys.Empty() || now >= deadline) return;

@@ -15,8 +15,6 @@
 // SIGIO sent from outside ends the program as the other ending signals do.
 #pragma once
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,6 +25,7 @@
 #include "platform/term/frame_encoder.h"
 #include "platform/term/glyphs.h"
 #include "platform/term/key_decoder.h"
+#include "platform/term/system_clock.h"
 
 namespace term {
 
@@ -57,14 +56,18 @@ private:
     bool ReadInput(int64_t now_ms);  // false when nothing was there
     void Deliver(platform::KeyBuffer& keys);
     void WriteAll(std::string_view bytes);
+    int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.MonotonicNow()).count();
+    }
 
     int in_fd_, out_fd_, owned_fd_;
     int saved_status_flags_ = -1;  // the descriptor's flags before O_ASYNC; -1 when not signalled
     GlyphTable glyphs_;  // for the locale's character set; before the encoder that keeps it
     FrameEncoder encoder_;
+    SystemClock clock_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
-    timespec last_check_{-1, 0};  // coarse clock at the last look for input
+    int64_t last_check_ms_ = -1;  // at the last look for input
 };
 
 }  // namespace term

@@ -10,8 +10,9 @@ extern "C" {
 // Bytes for the terminal widget (UTF-8 text and escape sequences).
 void web_write(const char* bytes, int length);
 // Copies the oldest waiting input into `buffer`: the bytes of one key as the
-// widget sends them (whole: a lone Esc is the Esc key). Its length, 0 when
-// nothing waits, or more than `capacity` when it did not fit (then dropped).
+// widget sends them (whole: a lone Esc is the Esc key; a paste is one). Its
+// length, 0 when nothing waits, or more than `capacity` when it does not fit:
+// then it stays, to be taken with room for it.
 int web_take_input(char* buffer, int capacity);
 // Gives the page its turn: its waiting events and a frame when one is due.
 void web_yield();

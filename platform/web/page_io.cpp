@@ -14,42 +14,37 @@ void Page::TurnIfDue() {
     // every microsecond look only now and then.
     if (++polls_ < skip_) return;
     polls_ = 0;
-    const double now = web_now_ms();
+    const double now = NowMs();
     const double since = now - last_look_ms_;
     last_look_ms_ = now;
     if (since < 0.1 && skip_ < 64) skip_ *= 2;
     if (since > 0.5 && skip_ > 1) skip_ /= 2;
     if (now - last_turn_ms_ < kTurnIntervalMs) return;
     web_yield();
-    last_turn_ms_ = web_now_ms();
+    last_turn_ms_ = NowMs();
     turned_ = true;
 }
 
 void Page::Wait(int milliseconds) {
     if (idle_ms_ >= kIdleAfterMs) milliseconds = std::max(milliseconds, kIdleWaitMs);
     idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
-    last_turn_ms_ = web_now_ms();
+    last_turn_ms_ = NowMs();
     turned_ = true;
 }
 
 void Page::Deliver(platform::KeyBuffer& keys) {
     if (!turned_) return;
     turned_ = false;
-    char buffer[64];
-    for (int n; (n = web_take_input(buffer, sizeof buffer)) != 0;) {
-        if (n > static_cast<int>(sizeof buffer)) continue;
-        // What the key leaves held (a lone Esc) is decided at once.
-        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), 0, events_);
-        decoder_.Advance(term::kEscTimeoutMs, events_);
-    }
-    for (const term::KeyEvent& e : events_) {
-        if (e.is_break) {
-            keys.PushBreak();
-        } else {
-            keys.Push(e.word);
+    for (int n; (n = web_take_input(buffer_.data(), static_cast<int>(buffer_.size()))) != 0;) {
+        if (n > static_cast<int>(buffer_.size())) {
+            buffer_.resize(static_cast<size_t>(n));
+            continue;
         }
+        // What the key leaves held (a lone Esc) is decided at once.
+        decoder_.Feed(std::string_view(buffer_.data(), static_cast<size_t>(n)), 0, events_);
+        decoder_.Advance(term::kEscTimeoutMs, events_);
+        keys.Deliver(events_);
     }
-    events_.clear();
 }
 
 void PageConsole::Present(const console::Model& screen) {
@@ -84,5 +79,9 @@ void PageClock::Delay(int milliseconds) {
 }
 
 daytime::TimeOfDay PageClock::Now() { return daytime::FromSystemClock(); }
+
+std::chrono::nanoseconds PageClock::MonotonicNow() {
+    return std::chrono::nanoseconds{static_cast<int64_t>(web_now_ms() * 1e6)};
+}
 
 }  // namespace web

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline constexpr double kTurnIntervalMs = 4.0;
 // rest at a prompt wakes 10 times a second, not 100.
 inline constexpr int kIdleAfterMs = 1000;
 inline constexpr int kIdleWaitMs = 100;
+
+// Delays are turns of the page; the time of day is local time.
+class PageClock : public platform::Clock {
+public:
+    void Delay(int milliseconds) override;
+    daytime::TimeOfDay Now() override;
+    std::chrono::nanoseconds MonotonicNow() override;
+};
 
 // The page's turns and the keys typed on it, shared by the console and the canvas.
 class Page {
@@ -47,8 +56,11 @@ public:
     void Shown() { idle_ms_ = 0; }
     // Moves the keys that arrived during the turns into `keys`.
     void Deliver(platform::KeyBuffer& keys);
+    platform::Clock& clock() { return clock_; }
 
 private:
+    double NowMs() { return static_cast<double>(clock_.MonotonicNow().count()) / 1e6; }
+
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
     int idle_ms_ = 0;      // waited with nothing arriving and nothing shown
@@ -58,8 +70,10 @@ private:
     uint32_t skip_ = 1;
     uint32_t polls_ = 0;
     double last_look_ms_ = 0;
+    PageClock clock_;
     term::KeyDecoder decoder_;
     std::vector<term::KeyEvent> events_;
+    std::string buffer_ = std::string(64, '\0');  // one key's bytes, grown for a longer paste
 };
 
 // The terminal widget: frames as the terminal backend encodes them, keys as it
@@ -82,13 +96,6 @@ class PageSpeaker : public platform::ToneOutput {
 public:
     ~PageSpeaker() override;
     void Tone(int hertz) override;
-};
-
-// Delays are turns of the page; the time of day is local time.
-class PageClock : public platform::Clock {
-public:
-    void Delay(int milliseconds) override;
-    daytime::TimeOfDay Now() override;
 };
 
 }  // namespace web

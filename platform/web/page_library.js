@@ -5,9 +5,10 @@ mergeInto(LibraryManager.library, {
     Module.page.write(HEAPU8.slice(bytes, bytes + length));
   },
   web_take_input: function (buffer, capacity) {
-    const key = Module.page.takeInput();
+    const key = Module.page.takeInput(capacity);
     if (key === null) return 0;
-    if (key.length <= capacity) HEAPU8.set(key, buffer);
+    if (typeof key === 'number') return key;
+    HEAPU8.set(key, buffer);
     return key.length;
   },
   web_yield: function () {

@@ -45,6 +45,16 @@ async function nativeFile(base, exponent) {
   }
 }
 
+test('a paste longer than the keyboard buffer fills the number line as pasted', async () => {
+  const page = await openProgram(session, 'talumo');
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  const digits = '0123456789'.repeat(10);
+  await page.evaluate((text) => window.dosprogs.term.paste(text), digits);
+  await waitForRow(page, 4, digits.slice(55));
+  assert.equal(await row(page, 3), `Podaj podstawe potegi  : ${digits.slice(0, 55)}`);
+  await page.close();
+});
+
 test('2^100: screens as natively, the downloaded file byte for byte the native one, kept for the next visit', async () => {
   const expected = await nativeFile(2, 100);
   const page = await openProgram(session, 'talumo');

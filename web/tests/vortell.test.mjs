@@ -43,6 +43,15 @@ test('a password and its code, as natively', async () => {
   assert.deepEqual(page.errors, []);
 });
 
+test('a password pasted with its Enter gives the code of all 20 characters', async () => {
+  const page = await atPrompt();
+  await page.evaluate(() => window.dosprogs.term.paste('zaq12wsxcde34rfvbgt5\r'));
+  assert.equal(await exitCode(page), 0);
+  const shown = await screen(page);
+  assert.equal(shown.rows[11], 'Haslo przed kodowaniem: zaq12wsxcde34rfvbgt5');
+  assert.equal(shown.rows[12], 'Haslo po kodowaniu    : l|g">}xbxo}8$wm```r!');
+});
+
 test('Esc abandons at once and Ctrl-C ends with 255', async () => {
   const cases = [
     {
