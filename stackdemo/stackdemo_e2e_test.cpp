@@ -229,3 +229,33 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// No window: the graphics' own error on the screen, then the reason below it.
+TEST(StackdemoNoWindow, SaysWhyBelowTheGraphicsError) {
+    struct Case {
+        const char* display;
+        const char* reason;
+    } const cases[] = {
+        {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4093", "x11 not available"},  // no server there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        e2e::PtyProcess p({.path = e2e::BinaryPath("stackdemo"),
+                           .cwd = e2e::BinaryDirectory(),
+                           .env = {std::string("DISPLAY=") + c.display, "WAYLAND_DISPLAY=",
+                                   "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}});
+        EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 1);
+        EXPECT_EQ(p.RowText(1), "BGI Error: Graphics not initialized (use InitGraph)");
+        EXPECT_EQ(p.RowText(2).rfind("stackdemo: no window could open (", 0), 0u) << p.ScreenText();
+        EXPECT_NE(p.Output().find(std::string("stackdemo: no window could open (") + c.reason +
+                                  "): a window needs a running X11 or Wayland display, named by "
+                                  "DISPLAY or WAYLAND_DISPLAY\r\n"),
+                  std::string::npos)
+            << p.Output();
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/backend.h"
 
@@ -31,6 +32,8 @@ class Display : public InputSource {
 public:
     // Open the window; false when there is no display to open.
     virtual bool Open() = 0;
+    // Why the last Open failed, in the window system's words; empty when it did not.
+    virtual std::string OpenFailure() const { return {}; }
     virtual void Close() = 0;
     // Show this frame (one palette index per pixel, row by row), with the pointer
     // drawn over it where it is now when `pointer_visible`. The display may show

@@ -116,6 +116,7 @@ public:
     ~SdlDisplay() override { Close(); }
 
     bool Open() override;
+    std::string OpenFailure() const override { return failure_; }
     void Close() override;
     void Present(const uint8_t* pixels, const platform::Palette& palette,
                  bool pointer_visible) override;
@@ -134,6 +135,7 @@ private:
     void Render();
 
     bool video_started_ = false;
+    std::string failure_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -153,10 +155,16 @@ bool SdlDisplay::Open() {
     if (window_ != nullptr) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!SessionAvailable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    failure_ = SessionAvailable() ? "" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!failure_.empty()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return (failure_ = SDL_GetError()), false;
     video_started_ = true;
     if (!DriverWanted(SDL_GetCurrentVideoDriver())) {
         Close();
+        // SDL's own words for the window system it passed over.
+        const bool seen = SDL_VideoInit(Set("DISPLAY") ? "x11" : "wayland") == 0;
+        failure_ = seen ? "SDL chose a video driver that shows nothing" : SDL_GetError();
+        if (seen) SDL_VideoQuit();
         return false;
     }
     SDL_Rect usable{0, 0, kWidth, kHeight};
@@ -176,6 +184,7 @@ bool SdlDisplay::Open() {
                                      SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     }
     if (texture_ == nullptr) {
+        failure_ = SDL_GetError();
         Close();
         return false;
     }

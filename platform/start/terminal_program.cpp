@@ -8,13 +8,23 @@
 #include "platform/graphics/display.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/start/command_line.h"
 #include "platform/term/system_clock.h"
 #include "platform/term/tty_backend.h"
 
 namespace platform {
 namespace {
 
+// Below the screen, which shows the graphics' own error: why there was no window.
+void ReportNoWindow(const std::string& failure) {
+    std::fprintf(stderr,
+                 "%s: no window could open (%s): a window needs a running X11 or Wayland display, "
+                 "named by DISPLAY or WAYLAND_DISPLAY\n",
+                 program_invocation_short_name, failure.c_str());
+}
+
 int Run(std::function<void()> program, bool with_window) {
+    if (int code; AnswerCommandLine(code)) return code;
     std::string error;
     std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(error);
     if (!tty) {
@@ -25,7 +35,9 @@ int Run(std::function<void()> program, bool with_window) {
     term::SystemClock clock;
     // Opened by initgraph; closed, like the audio device, before the terminal is restored.
     std::unique_ptr<Display> window = with_window ? graphics::MakeSdlDisplay() : nullptr;
-    return RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
+    const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
+    if (window && !window->OpenFailure().empty()) ReportNoWindow(window->OpenFailure());
+    return code;
 }
 
 }  // namespace

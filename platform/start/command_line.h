@@ -1,0 +1,11 @@
+// The programs' command line: --help and --version are answered on standard
+// output before anything starts; every other argument is ignored.
+#pragma once
+
+namespace platform {
+
+// True when the command line was answered: the program then ends at once with
+// `exit_code` (0).
+bool AnswerCommandLine(int& exit_code);
+
+}  // namespace platform
