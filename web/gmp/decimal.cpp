@@ -54,7 +54,22 @@ constexpr size_t GroupsFor(size_t words) { return words * 10704 / 10000 + 1; }
 // summed by column in `sums` (na + nb of them), row after row, then carried.
 void MultiplyByRows(Word* r, const Word* a, size_t na, const Word* b, size_t nb, uint64_t* sums) {
     std::fill(sums, sums + na + nb, 0);
-    for (size_t j = 0; j < nb; ++j) {
+    size_t j = 0;
+    // Four rows at a time: each column's sum of their four products is added
+    // to it once, the last four groups of a at hand.
+    for (; j + 4 <= nb; j += 4) {
+        const uint64_t b0 = b[j], b1 = b[j + 1], b2 = b[j + 2], b3 = b[j + 3];
+        uint64_t* row = sums + j;
+        uint64_t a1 = 0, a2 = 0, a3 = 0;  // a[i - 1], a[i - 2], a[i - 3]
+        for (size_t i = 0; i < na + 3; ++i) {
+            const uint64_t a0 = i < na ? a[i] : 0;
+            row[i] += a0 * b0 + a1 * b1 + a2 * b2 + a3 * b3;
+            a3 = a2;
+            a2 = a1;
+            a1 = a0;
+        }
+    }
+    for (; j < nb; ++j) {
         const uint64_t factor = b[j];
         uint64_t* row = sums + j;
         for (size_t i = 0; i < na; ++i) row[i] += a[i] * factor;
