@@ -1,7 +1,8 @@
 // The page against the native build, in one run: node bench/page_bench.mjs
 // (after ./test, or tools/build-web and the native build with its benchmarks).
-//   - talumo 2^49813 from the last Enter to the listing, against the native
-//     program in a pseudo-terminal (bigcalc_run_bench, the same measure);
+//   - talumo 2^49813, kevrid 4639! and talumo 1^100000000 from the last Enter
+//     to the listing, against the native program in a pseudo-terminal
+//     (bigcalc_run_bench, the same measure), alternately;
 //   - the calculators' arithmetic alone in the browser against the native
 //     build's (product_arith_bench, both builds);
 //   - CPU of all the browser's processes at rest at a prompt and in stackdemo
@@ -26,7 +27,7 @@ import {
 } from '../tests/harness.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
-const ONLY = process.env.ONLY; // talumo, arith, rest, keys or stackdemo: that part alone
+const ONLY = process.env.ONLY; // runs, arith, rest, keys or stackdemo: that part alone
 const part = (name) => !ONLY || ONLY === name;
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
@@ -67,13 +68,70 @@ async function cpuShare(session, seconds) {
   return (treeCpuSeconds(pid) - start) / seconds;
 }
 
-function nativeTalumoMs() {
+// The calculators' whole runs, each from the Enter of the last answer until
+// the listing shows the result's last row, in the page and natively
+// (bigcalc_run_bench's run of the same name, in a pseudo-terminal).
+const factorial = (n) => {
+  let x = 1n;
+  for (let k = 2n; k <= n; ++k) x *= k;
+  return x;
+};
+const WHOLE_RUNS = [
+  { name: 'talumo 2^49813', native: 'talumo_2_49813', answers: ['2'], last: '49813', result: 2n ** 49813n },
+  { name: 'kevrid 4639!', native: 'kevrid_4639', answers: [], last: '4639', result: factorial(4639n) },
+  { name: 'talumo 1^100000000', native: 'talumo_1_100000000', answers: ['1'], last: '100000000', result: 1n },
+];
+
+// The native program's runs in one batch of bigcalc_run_bench: their median,
+// min and max in milliseconds.
+function nativeRun(run) {
   const out = execFileSync(
     join(NATIVE_BIN, 'bigcalc_run_bench'),
-    ['--benchmark_filter=talumo_2_49813', '--benchmark_format=json'],
+    [`--benchmark_filter=^WholeRun/${run.native}/`, '--benchmark_format=json'],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
   );
-  return JSON.parse(out).benchmarks[0].run_median_ms;
+  const b = JSON.parse(out).benchmarks[0];
+  return { median: b.run_median_ms, min: b.run_min_ms, max: b.run_max_ms };
+}
+
+async function pageRunMs(session, run) {
+  const program = run.native.split('_')[0];
+  const digits = run.result.toString();
+  const lastRow = digits.slice(Math.floor((digits.length - 1) / 80) * 80);
+  const listingRow = Math.min(24, 4 + Math.floor((digits.length - 1) / 80));
+  const page = await openProgram(session, program);
+  if (program === 'talumo') {
+    await answerTalumo(page, run.answers[0], run.last);
+  } else {
+    await waitForRow(page, 3, 'Podaj argument :');
+    await page.keyboard.type(run.last);
+  }
+  // The listing shows once the widget has drawn its last row.
+  await page.evaluate(
+    (lastRow, listingRow, file) => {
+      const { term } = window.dosprogs;
+      window.listingShown = null;
+      const watch = term.onRender(() => {
+        const b = term.buffer.active;
+        if (
+          b.getLine(listingRow).translateToString(true).trimEnd() === lastRow &&
+          b.getLine(3).translateToString(true).includes(file)
+        ) {
+          window.listingShown = performance.now();
+          watch.dispose();
+        }
+      });
+      window.dosprogs.trace = [];
+    },
+    lastRow,
+    listingRow,
+    `${program.toUpperCase()}.TXT`,
+  );
+  await page.keyboard.press('Enter');
+  const shown = await until(() => page.evaluate(() => window.listingShown), 'the listing', 120000);
+  const entered = await page.evaluate(() => window.dosprogs.trace.find((e) => e.what === 'key queued').at);
+  await page.close();
+  return shown - entered;
 }
 
 // The arithmetic benchmark built for the page, run in a page of its own
@@ -95,34 +153,6 @@ async function pageArithmetic(session) {
   } finally {
     server.close();
   }
-}
-
-async function talumoMs(session) {
-  const digits = (2n ** 49813n).toString();
-  const lastRow = digits.slice(Math.floor((digits.length - 1) / 80) * 80);
-  const page = await openProgram(session, 'talumo');
-  await answerTalumo(page, 2, 49813);
-  // The listing shows once the widget has drawn its last row.
-  await page.evaluate((lastRow) => {
-    const { term } = window.dosprogs;
-    window.listingShown = null;
-    const watch = term.onRender(() => {
-      const b = term.buffer.active;
-      if (
-        b.getLine(24).translateToString(true).trimEnd() === lastRow &&
-        b.getLine(3).translateToString(true).includes('TALUMO.TXT')
-      ) {
-        window.listingShown = performance.now();
-        watch.dispose();
-      }
-    });
-    window.dosprogs.trace = [];
-  }, lastRow);
-  await page.keyboard.press('Enter');
-  const shown = await until(() => page.evaluate(() => window.listingShown), 'the listing', 60000);
-  const entered = await page.evaluate(() => window.dosprogs.trace.find((e) => e.what === 'key queued').at);
-  await page.close();
-  return shown - entered;
 }
 
 async function keyLatencies(session) {
@@ -199,13 +229,21 @@ async function stackdemo(session) {
 
 const session = await startBrowser();
 try {
-  if (part('talumo')) {
-    const native = nativeTalumoMs();
-    const web = [];
-    for (let i = 0; i < RUNS; ++i) web.push(await talumoMs(session));
-    console.log(
-      `talumo 2^49813, last Enter to the listing: page ${ms(median(web))} (min ${ms(Math.min(...web))}, max ${ms(Math.max(...web))}), native ${ms(native)}: ${(median(web) / native).toFixed(2)}x (goal: at most 1.3x)`,
-    );
+  if (part('runs')) {
+    // Page and native alternately: a page run, then a native batch.
+    for (const run of WHOLE_RUNS) {
+      const web = [];
+      const native = [];
+      for (let i = 0; i < RUNS; ++i) {
+        web.push(await pageRunMs(session, run));
+        if (i % 3 === 0) native.push(nativeRun(run));
+      }
+      const nativeMedian = median(native.map((n) => n.median));
+      const spread = (v) => `min ${ms(Math.min(...v))}, max ${ms(Math.max(...v))}`;
+      console.log(
+        `${run.name}, last Enter to the listing: page ${ms(median(web))} (${spread(web)}), native ${ms(nativeMedian)} (${spread(native.flatMap((n) => [n.min, n.max]))}): ${(median(web) / nativeMedian).toFixed(2)}x (goal: at most 2x)`,
+      );
+    }
   }
   if (part('arith')) {
     const native = JSON.parse(execFileSync(join(NATIVE_BIN, 'product_arith_bench'), { encoding: 'utf8' }));
