@@ -239,6 +239,9 @@ const loadGraphics = () =>
   if (PROGRAMS.includes(chosen)) await loadProgram(chosen).catch(() => {});
   await Promise.all([loadGraphics(), ...PROGRAMS.map(loadProgram)]);
   dosprogs.loaded = true;
+  // Only now, so as not to slow the first program: the service worker's copy
+  // of the site mostly asks the browser's cache whether what it has is current.
+  keepOffline();
 })().catch(() => {}); // a program that could not be fetched says so when started
 
 // The run's directory: the graphics files and the newest kept files; the
@@ -412,6 +415,5 @@ $('menu').addEventListener('click', (e) => {
     startFromHash();
   }
 });
-keepOffline();
 showFiles();
 startFromHash();
