@@ -16,6 +16,7 @@ const HEIGHT = 480;
 
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 // What tests and curious users can look at: the widget, the tones played, the
 // state of the run.
@@ -44,8 +45,8 @@ const term = new Terminal({
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 16,
   theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
+  screenReaderMode: true, // the rows and what is written, to screen readers
 });
-term.open($('screen'));
 dosprogs.term = term;
 
 // ---- Input: each key as the widget sends it, whole, queued for the program.
@@ -81,15 +82,6 @@ turns.port1.onmessage = () => {
 const canvas = $('graphics');
 const context2d = canvas.getContext('2d');
 const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
-
-function fitCanvas() {
-  const room = Math.min((window.innerWidth - 40) / WIDTH, (window.innerHeight - 120) / HEIGHT);
-  const scale = Math.max(1, Math.floor(room));
-  canvas.style.width = `${WIDTH * scale}px`;
-  canvas.style.height = `${HEIGHT * scale}px`;
-}
-window.addEventListener('resize', fitCanvas);
-fitCanvas();
 
 function buttonBit(button) {
   return button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0;
@@ -299,12 +291,14 @@ function page(run) {
     },
     openGraphics() {
       if (!live()) return false;
-      canvas.hidden = false;
-      fitCanvas();
+      showGraphics(true);
       return true;
     },
     closeGraphics() {
-      if (current === run) canvas.hidden = true;
+      if (current === run) showGraphics(false);
+    },
+    graphicsText(utf8) {
+      if (live()) $('canvas-text').textContent = decoder.decode(utf8);
     },
     showFrame(rgba) {
       if (!live()) return;
@@ -345,14 +339,11 @@ function finish(run, code) {
 }
 
 async function start(name) {
-  if (current !== null && !current.ended) current.ended = true;
-  waiter = null;
-  turnQueue.length = 0;
-  input.length = 0;
+  leaveRun();
+  showRun();
   Object.assign(pointer, { held: 0, pressed: 0, changed: false });
-  setTone(0);
   term.reset();
-  canvas.hidden = true;
+  showGraphics(false);
   $('again').hidden = true;
   const run = { name, ended: false, code: null };
   current = run;
@@ -391,12 +382,153 @@ async function start(name) {
   term.focus();
 }
 
+// The run on the page, if any, left: it gets no more turns.
+function leaveRun() {
+  if (current !== null && !current.ended) current.ended = true;
+  waiter = null;
+  turnQueue.length = 0;
+  input.length = 0;
+  setTone(0);
+}
+
+// The address names the program to run; none (Back) shows the list.
 function startFromHash() {
-  const name = location.hash.slice(1);
+  let name = location.hash.slice(1);
+  try {
+    name = decodeURIComponent(name);
+  } catch (e) {
+    // a malformed escape: the name as it stands
+  }
   if (PROGRAMS.includes(name)) {
     start(name);
+  } else {
+    showList(name === '' ? '' : `There is no program called "${name}". Choose one of these:`);
   }
 }
+
+// ---- The page around a run: the list or the run, the console and canvas
+// fitted to the window, the keys a touch keyboard lacks, the way out of the console.
+const root = document.documentElement;
+const screenBox = $('screen-box');
+
+function showList(notice) {
+  leaveRun();
+  $('run').hidden = true;
+  document.body.classList.remove('running');
+  $('notice').textContent = notice;
+  $('notice').hidden = notice === '';
+  dosprogs.run = null;
+}
+
+function showRun() {
+  $('notice').hidden = true;
+  document.body.classList.add('running');
+  $('run').hidden = false;
+  // The widget measures its font as it opens: once its place is shown.
+  if (!term.element) {
+    term.open($('screen'));
+    new ResizeObserver(fitConsole).observe($('screen'));
+  }
+  fitConsole();
+}
+
+// The canvas, while the program draws on it, in the console's place; the
+// console stays under it, unseen, with the keys.
+function showGraphics(shown) {
+  canvas.hidden = !shown;
+  $('canvas-title').hidden = !shown;
+  $('canvas-text').textContent = '';
+  screenBox.classList.toggle('behind', shown);
+  if (shown) fitCanvas();
+  else fitConsole();
+}
+
+// The room inside the page's margins from `box`'s top edge down.
+function room(box) {
+  const style = getComputedStyle(document.body);
+  const width = document.body.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const top = box.getBoundingClientRect().top + window.scrollY;
+  return { width, height: root.clientHeight - top - parseFloat(style.paddingBottom) };
+}
+
+// The whole console in the window: shrunk where 80x25 do not fit.
+function fitConsole() {
+  if ($('run').hidden || screenBox.classList.contains('behind')) return;
+  const screen = $('screen');
+  const { width, height } = room(screenBox);
+  const scale = Math.min(1, width / screen.offsetWidth, height / screen.offsetHeight);
+  screen.style.transform = scale < 1 ? `scale(${scale})` : '';
+  screenBox.style.width = `${screen.offsetWidth * scale}px`;
+  screenBox.style.height = `${screen.offsetHeight * scale}px`;
+}
+
+// The canvas at the largest whole-number scale at which the page fits the
+// window, else at the largest fraction of its size that does.
+function fitCanvas() {
+  if (canvas.hidden) return;
+  const resize = (scale) => {
+    canvas.style.width = `${WIDTH * scale}px`;
+    canvas.style.height = `${HEIGHT * scale}px`;
+  };
+  const fits = (scale) => {
+    resize(scale);
+    return root.scrollHeight <= root.clientHeight && root.scrollWidth <= root.clientWidth;
+  };
+  const { width, height } = room(canvas);
+  const alone = Math.max(0.1, Math.min(width / WIDTH, height / HEIGHT));
+  for (let scale = Math.floor(alone); scale >= 1; --scale) if (fits(scale)) return;
+  let [low, high] = [0.1, Math.min(1, alone)];
+  if (!fits(low)) {
+    resize(high); // the page is taller than the window anyway: the canvas alone fits
+    return;
+  }
+  while (high - low > 0.005) {
+    const middle = (low + high) / 2;
+    if (fits(middle)) low = middle;
+    else high = middle;
+  }
+  resize(low);
+}
+
+window.addEventListener('resize', () => {
+  fitConsole();
+  fitCanvas();
+});
+
+// The keys a touch keyboard lacks, as their keys send them (Ctrl-C is Ctrl-Break).
+const TOUCH_KEYS = { Esc: '\x1b', 'Ctrl-C': '\x03', Backspace: '\x7f', Enter: '\r' };
+const coarse = window.matchMedia('(any-pointer: coarse)');
+const showKeys = () => {
+  $('keys').hidden = !coarse.matches;
+};
+coarse.addEventListener('change', showKeys);
+showKeys();
+for (const button of $('keys').querySelectorAll('button')) {
+  // The focus stays where it is (the on-screen keyboard stays open).
+  button.addEventListener('pointerdown', (e) => e.preventDefault());
+  button.addEventListener('click', () => {
+    term.input(TOUCH_KEYS[button.dataset.key]);
+    term.focus();
+  });
+}
+// A tap on the console gives it the focus, which opens the on-screen keyboard.
+$('screen').addEventListener('click', () => term.focus());
+
+// Tab is a program key: Ctrl+] leaves the console, and Tab does once the
+// program has ended. Seen before the widget sees them.
+$('screen').addEventListener(
+  'keydown',
+  (e) => {
+    if (e.ctrlKey && (e.key === ']' || (e.code === 'BracketRight' && !e.altKey))) {
+      e.preventDefault();
+      e.stopPropagation();
+      ($('again').hidden ? $('back') : $('again')).focus();
+    } else if (e.key === 'Tab' && (current === null || current.ended)) {
+      e.stopPropagation(); // the browser moves the focus
+    }
+  },
+  { capture: true },
+);
 
 // A click elsewhere on the page leaves the keys with the program.
 document.addEventListener('pointerup', (e) => {

@@ -334,6 +334,7 @@ void outtextxy(int x, int y, std::string_view text) {
     } else {
         graphics::DrawDefaultText(s, x, y, text);
     }
+    if (s.display != nullptr) s.display->TextDrawn(text);
     s.dirty = true;
     platform::RunPacer().Output();
 }

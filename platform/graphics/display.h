@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/backend.h"
 
@@ -41,6 +42,9 @@ public:
     virtual void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) = 0;
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
+    // Text the program drew on the screen, for a display that also offers the
+    // last one as text (the page, beside its canvas).
+    virtual void TextDrawn(std::string_view /*text*/) {}
 };
 
 }  // namespace platform

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/graphics/pointer.h"
+#include "platform/term/glyphs.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -58,6 +60,12 @@ platform::PointerReading CanvasDisplay::ReadPointer() {
     platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | pressed_)};
     pressed_ = 0;
     return r;
+}
+
+void CanvasDisplay::TextDrawn(std::string_view text) {
+    std::string utf8;
+    for (unsigned char c : text) utf8 += term::Utf8Glyphs()[c];
+    web_graphics_text(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 void CanvasDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {

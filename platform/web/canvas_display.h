@@ -23,6 +23,7 @@ public:
     void Present(const uint8_t* pixels, const platform::Palette& palette,
                  bool pointer_visible) override;
     platform::PointerReading ReadPointer() override;
+    void TextDrawn(std::string_view text) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
 private:

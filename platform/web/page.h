@@ -29,6 +29,8 @@ bool web_graphics_open();
 void web_graphics_close();
 // Shows a 640x480 frame, 4 bytes (red, green, blue, 255) per pixel, row by row.
 void web_graphics_show(const uint8_t* rgba);
+// Text the program drew on the canvas (UTF-8), the last of which the page offers as text.
+void web_graphics_text(const char* text, int length);
 // The pointer over the canvas in its pixels: position, buttons held and buttons
 // pressed since the last read (bits: 1 left, 2 right, 4 middle), and whether it
 // is over the canvas. True when anything changed since the last read.

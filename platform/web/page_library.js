@@ -38,6 +38,9 @@ mergeInto(LibraryManager.library, {
   web_graphics_show: function (rgba) {
     Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
   },
+  web_graphics_text: function (text, length) {
+    Module.page.graphicsText(HEAPU8.slice(text, text + length));
+  },
   web_read_pointer: function (x, y, held, pressed, inside) {
     const p = Module.page.readPointer();
     HEAP16[x >> 1] = p.x;

@@ -1,6 +1,7 @@
 // stackdemo in the page, as the native window test drives it: the status
-// bar's title under the pointer, a click that raises a square, a key that ends
-// it with the memory report in the terminal.
+// bar's title under the pointer (drawn, and as text beside the canvas), a
+// click that raises a square, a key that ends it with the memory report in
+// the terminal.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { canvas, exitCode, openProgram, screen, sleep, startBrowser, until } from './harness.mjs';
@@ -71,6 +72,8 @@ test('hover shows a title, a click raises the square, a key ends with the report
     'the title in the status bar',
     60000,
   );
+  const caption = () => page.$eval('#canvas-title', (e) => e.textContent);
+  assert.equal(await caption(), 'Status bar: Status Bar, Id: 000', 'the title as text beside the canvas');
 
   // A square shown only in part: its colour fills no 41x41 square around the point.
   const lightBlue = before.at(637, 477);
@@ -92,6 +95,7 @@ test('hover shows a title, a click raises the square, a key ends with the report
     "the hovered square's title",
     10000,
   );
+  assert.match(await caption(), /^Status bar: Object: \d+, Color: \w+, Id: \d{3}$/);
 
   await page.mouse.down();
   await sleep(300);

@@ -1,0 +1,110 @@
+// The page by keyboard, screen reader and address: the way out of the console,
+// the console and status as a screen reader gets them, Back, unknown names.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { exitCode, openProgram, screen, startBrowser, until, waitForRow } from './harness.mjs';
+
+let session;
+before(async () => {
+  session = await startBrowser();
+});
+after(() => session.close());
+
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+const listShown = (page) =>
+  page.evaluate(() => ({
+    run: window.dosprogs.run,
+    runShown: !document.getElementById('run').hidden,
+    about: document.querySelector('#menu .about').checkVisibility(),
+    notice: document.getElementById('notice').checkVisibility() ? document.getElementById('notice').textContent : null,
+  }));
+
+async function atVortellPrompt(page) {
+  await until(async () => {
+    const { rows, cursor } = await screen(page);
+    return rows[9] === 'Podaj haslo:' && cursor.column === 14;
+  }, 'the prompt');
+}
+
+test('Tab stays with the program; Ctrl+] leaves the console, and Tab does once the program ended', async () => {
+  const page = await openProgram(session, 'vortell');
+  await atVortellPrompt(page);
+  assert.match(await page.$eval('#help', (e) => e.textContent), /Ctrl\s*\+\s*\]/);
+  await page.keyboard.press('Tab');
+  await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), "the refused key's beep");
+  assert.equal(await focused(page), 'xterm-helper-textarea');
+
+  await page.keyboard.down('Control');
+  await page.keyboard.press(']');
+  await page.keyboard.up('Control');
+  assert.equal(await focused(page), 'back');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await focused(page), '', "the list's last link");
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('href')), '#stackdemo');
+
+  await page.click('#screen');
+  assert.equal(await focused(page), 'xterm-helper-textarea');
+  await page.keyboard.press('Escape');
+  assert.equal(await exitCode(page), 0);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await focused(page), 'back');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await focused(page), 'again');
+  await page.keyboard.press('Enter'); // Run again, by keyboard alone
+  await until(() => page.evaluate(() => window.dosprogs.run.state === 'running'), 'a new run');
+  await atVortellPrompt(page);
+  await page.close();
+});
+
+test("a screen reader gets the console's rows and the status line", async () => {
+  const page = await openProgram(session, 'vortell');
+  await atVortellPrompt(page);
+  const texts = [];
+  const walk = (node) => {
+    if (node.name) texts.push(node.name);
+    for (const child of node.children ?? []) walk(child);
+  };
+  await until(async () => {
+    texts.length = 0;
+    walk(await page.accessibility.snapshot());
+    return texts.includes('Podaj haslo:');
+  }, 'the prompt in the accessibility tree');
+  assert.ok(texts.includes('vortell is running.'), texts.join(' | '));
+  assert.equal(await page.$eval('#status', (e) => e.getAttribute('role')), 'status');
+  await page.close();
+});
+
+test('Back ends the run and shows the list; the list alone shows no console', async () => {
+  const page = await session.browser.newPage();
+  await page.goto(session.url);
+  await until(() => page.evaluate(() => window.dosprogs.loaded), 'the programs to load');
+  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  await page.click('#menu a[href="#talumo"]');
+  await waitForRow(page, 3, 'Podaj podstawe potegi');
+  await page.keyboard.type('2');
+  await page.goBack();
+  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  await page.keyboard.press('Enter'); // reaches no program
+  await page.click('#menu a[href="#talumo"]');
+  await until(async () => (await screen(page)).rows[2] === 'Podaj podstawe potegi  :', 'a fresh prompt');
+  await page.close();
+});
+
+test('an unknown name shows the list with a line saying so', async () => {
+  for (const name of ['foo', 'TALUMO', '%E0']) {
+    const page = await session.browser.newPage();
+    await page.goto(`${session.url}#${name}`);
+    const shown = await listShown(page);
+    assert.equal(shown.run, null, name);
+    assert.equal(shown.runShown, false, name);
+    assert.equal(shown.about, true, name);
+    assert.ok(shown.notice?.includes(`"${name}"`), `${name}: ${shown.notice}`);
+    await page.close();
+  }
+});
