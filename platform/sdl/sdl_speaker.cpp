@@ -6,10 +6,46 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <type_traits>
 
 #include "platform/core/run_state.h"
 
 namespace sdl {
+
+// SDL2 is loaded at the first tone: a console program that never sounds one
+// starts without it and the fifty libraries it brings.
+struct Speaker::Library {
+    void* handle = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+    decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
+
+    // False, with nothing kept loaded, where the library or a function is missing.
+    bool Load() {
+        handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return false;
+        const auto find = [this](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            return function != nullptr;
+        };
+        if (find(InitSubSystem, "SDL_InitSubSystem") && find(QuitSubSystem, "SDL_QuitSubSystem") &&
+            find(OpenAudioDevice, "SDL_OpenAudioDevice") &&
+            find(CloseAudioDevice, "SDL_CloseAudioDevice") &&
+            find(PauseAudioDevice, "SDL_PauseAudioDevice") &&
+            find(LockAudioDevice, "SDL_LockAudioDevice") &&
+            find(UnlockAudioDevice, "SDL_UnlockAudioDevice"))
+            return true;
+        dlclose(handle);
+        handle = nullptr;
+        return false;
+    }
+};
+
 namespace {
 
 constexpr int16_t kAmplitude = 6000;  // well below full scale: a beep, not a blast
@@ -27,9 +63,10 @@ int64_t NowMs() {
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-void QuietAlsa() {
+// `sdl`: SDL2's handle, whose dependencies include ALSA's library.
+void QuietAlsa(void* sdl) {
     using SetHandler = int (*)(AlsaErrorHandler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(sdl, "snd_lib_error_set_handler")))
         set(IgnoreAlsaError);
 }
 
@@ -61,17 +98,23 @@ void Callback(void* user, Uint8* stream, int length) {
 
 }  // namespace
 
+Speaker::Speaker(std::function<void()> bell)
+    : bell_(std::move(bell)), sdl_(std::make_unique<Library>()) {}
+
+// The library stays loaded to the end of the program: SDL's threads and exit
+// handlers may still refer to it.
 Speaker::~Speaker() {
     if (state_ == State::kOpen) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_->CloseAudioDevice(device_);
+        sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 bool Speaker::OpenDevice() {
-    QuietAlsa();
+    if (!sdl_->Load()) return false;
+    QuietAlsa(sdl_->handle);
     QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -80,13 +123,13 @@ bool Speaker::OpenDevice() {
     want.callback = Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     schedule_ = ToneSchedule(have.freq);
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return true;
 }
 
@@ -97,9 +140,9 @@ void Speaker::Tone(int hertz) {
     if (state_ == State::kUnopened && hertz > 0)
         state_ = OpenDevice() ? State::kOpen : State::kBellOnly;
     if (state_ == State::kOpen) {
-        SDL_LockAudioDevice(device_);
+        sdl_->LockAudioDevice(device_);
         schedule_.Set(hertz, NowMs());
-        SDL_UnlockAudioDevice(device_);
+        sdl_->UnlockAudioDevice(device_);
     } else if (state_ == State::kBellOnly && starts && bell_) {
         bell_();
     }

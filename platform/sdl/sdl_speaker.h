@@ -1,10 +1,12 @@
-// The speaker over SDL2 audio: a square wave while a tone is on. The audio
-// device is opened at the first tone; where none can be opened, `bell` is
-// called at every tone instead (the terminal's bell). Never an error or a stall.
+// The speaker over SDL2 audio: a square wave while a tone is on. The library
+// is loaded and the audio device opened at the first tone; where either
+// cannot be, `bell` is called at every tone instead (the terminal's bell).
+// Never an error or a stall.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/core/backend.h"
 #include "platform/sdl/square_wave.h"
@@ -13,7 +15,7 @@ namespace sdl {
 
 class Speaker : public platform::ToneOutput {
 public:
-    explicit Speaker(std::function<void()> bell) : bell_(std::move(bell)) {}
+    explicit Speaker(std::function<void()> bell);
     ~Speaker() override;
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -25,9 +27,11 @@ public:
 
 private:
     enum class State { kUnopened, kOpen, kBellOnly };
+    struct Library;
     bool OpenDevice();
 
     std::function<void()> bell_;
+    std::unique_ptr<Library> sdl_;
     State state_ = State::kUnopened;
     uint32_t device_ = 0;
     int hertz_on_ = 0;       // the tone as the program set it

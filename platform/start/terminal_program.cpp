@@ -5,10 +5,9 @@
 #include <string>
 
 #include "platform/core/backend.h"
-#include "platform/graphics/display.h"
-#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/start/command_line.h"
+#include "platform/start/terminal_run.h"
 #include "platform/term/system_clock.h"
 #include "platform/term/tty_backend.h"
 
@@ -23,7 +22,9 @@ void ReportNoWindow(const std::string& failure) {
                  program_invocation_short_name, failure.c_str());
 }
 
-int Run(std::function<void()> program, bool with_window) {
+}  // namespace
+
+int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
     if (int code; AnswerCommandLine(code)) return code;
     std::string error;
     std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(error);
@@ -34,16 +35,12 @@ int Run(std::function<void()> program, bool with_window) {
     sdl::Speaker speaker([&tty] { tty->Bell(); });
     term::SystemClock clock;
     // Opened by initgraph; closed, like the audio device, before the terminal is restored.
-    std::unique_ptr<Display> window = with_window ? graphics::MakeSdlDisplay() : nullptr;
+    std::unique_ptr<Display> window = make_display ? make_display() : nullptr;
     const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
     if (window && !window->OpenFailure().empty()) ReportNoWindow(window->OpenFailure());
     return code;
 }
 
-}  // namespace
-
-int RunInTerminal(std::function<void()> program) { return Run(std::move(program), false); }
-
-int RunInTerminalWithWindow(std::function<void()> program) { return Run(std::move(program), true); }
+int RunInTerminal(std::function<void()> program) { return RunInTerminalWith(std::move(program)); }
 
 }  // namespace platform
