@@ -1,10 +1,11 @@
-// Whole runs as the user starts them: talumo and kevrid in a pseudo-terminal
-// with real terminal output, from the Enter of the last answer until the
-// listing shows the result, each alternating with its peer: a Python loop that
-// makes the same products (Debian's own interpreter, started for each run, the
-// decimal printed to the same terminal). Also the bare arithmetic of the same
-// steps in this process, the bytes sent to the terminal, and for talumo
-// 1^100000000 the cost per step beyond the arithmetic.
+// Whole runs as the user makes them: talumo and kevrid in an 80x25
+// pseudo-terminal, each timed from exec to exit and alternating with its peers,
+// timed the same way: a Python loop that makes the same product (Debian's own
+// interpreter, the decimal printed to a terminal of its own) and the C loop of
+// GMP's mpz_mul_ui with the exact digit count after every step (a plain
+// process). Also the time from the Enter of the last answer until the listing,
+// the bare arithmetic of the same steps in this process, the bytes sent to the
+// terminal, and for talumo 1^100000000 the cost per step beyond the arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/whole_run.h"
 #include "bigcalc/digit_store.h"
 #include "bigcalc/product.h"
 #include "tests/e2e/pty_harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Debian's python3, not a version manager's shim on PATH.
 constexpr const char* kPython = "/usr/bin/python3";
@@ -31,7 +33,7 @@ struct Run {
     std::string last;   // the last answer, its Enter starts the run
     bool factorial;
     int32_t base, steps;
-    std::string peerLoop;  // the Python loop that makes x, empty for none
+    std::string pythonLoop;  // the Python loop that makes x; empty: no peers
 };
 
 void Steps(const Run& run) {
@@ -57,99 +59,129 @@ std::string LastRow(const Run& run) {
     return digits.substr((digits.size() - 1) / 80 * 80);
 }
 
-// Seconds from the Enter of the last answer until the listing shows the last
-// row, or a negative value with the reason in `error`.
-double ProgramSeconds(const Run& run, const std::string& dir, const std::string& lastRow,
-                      size_t& bytes, std::string& error) {
+// A whole run as a user makes it, timed from the fork until the program has
+// been reaped: each answer typed once its prompt shows, the listing awaited
+// until it shows the last row, a key, the end. Also the seconds from the Enter
+// of the last answer until the listing, and the bytes sent to the terminal in
+// that time. A negative value with the reason in `error` when it fails.
+struct ProgramRun {
+    double seconds = -1, listingSeconds = -1;
+    size_t bytes = 0;
+};
+ProgramRun ProgramSeconds(const Run& run, const std::string& dir, const std::string& lastRow,
+                          std::string& error) {
+    ProgramRun result;
+    const auto start = Clock::now();
     e2e::PtyProcess p({.path = e2e::BinaryPath(run.program), .cwd = dir});
-    p.Send(run.typed);
-    if (!p.WaitUntil(
-            [&] { return p.Cursor().column > 16 && p.Cursor().row >= (run.factorial ? 3 : 4); },
-            e2e::kDefaultWait)) {
-        error = "no prompt";
-        return -1;
+    const auto prompted = [&](int row) {
+        return p.WaitUntil([&] { return p.Cursor().row == row && p.Cursor().column > 16; },
+                           e2e::kDefaultWait);
+    };
+    int row = 3;
+    if (!run.typed.empty()) {
+        if (!prompted(row++)) {
+            error = "no prompt: " + p.ScreenText();
+            return result;
+        }
+        p.Send(run.typed);
+    }
+    if (!prompted(row)) {
+        error = "no prompt: " + p.ScreenText();
+        return result;
     }
     const size_t before = p.BytesReceived();
-    const auto start = Clock::now();
+    const auto enter = Clock::now();
     p.Send(run.last + "\r");
     if (!p.WaitForRow(run.base == 1 ? 5 : 25, lastRow, std::chrono::minutes(5))) {
         error = "no listing: " + p.ScreenText();
-        return -1;
+        return result;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    bytes = p.BytesReceived() - before;
+    result.listingSeconds = bench::SecondsSince(enter);
+    result.bytes = p.BytesReceived() - before;
     p.Send("x");
-    p.WaitExit(e2e::kDefaultWait);
-    return seconds;
+    if (p.WaitExit(e2e::kDefaultWait) != 0) {
+        error = "no exit: " + p.ScreenText();
+        return result;
+    }
+    result.seconds = bench::SecondsSince(start);
+    return result;
 }
 
-// Seconds from starting the interpreter until the last row of the printed
-// number shows, or a negative value.
-double PeerSeconds(const Run& run, const std::string& lastRow, std::string& error) {
+// Seconds from the fork of the interpreter until it has been reaped, the
+// number printed in its own pseudo-terminal, or a negative value.
+double PythonSeconds(const Run& run, const std::string& lastRow, std::string& error) {
     const std::string script =
-        "import sys\nsys.set_int_max_str_digits(0)\nx = 1\n" + run.peerLoop + "\nprint(x)\n";
+        "import sys\nsys.set_int_max_str_digits(0)\nx = 1\n" + run.pythonLoop + "\nprint(x)\n";
     const auto start = Clock::now();
     e2e::PtyProcess p({.path = kPython, .args = {"-c", script}});
-    // The number ends on row 24, its line end scrolls it up from the last row.
-    if (!p.WaitForRow(24, lastRow, std::chrono::minutes(1))) {
+    if (p.WaitExit(std::chrono::minutes(1)) != 0 || p.RowText(24) != lastRow) {
         error = "no number from python3: " + p.ScreenText();
         return -1;
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    p.WaitExit(e2e::kDefaultWait);
+    return bench::SecondsSince(start);
+}
+
+// Seconds from the fork of the C loop until it has been reaped, or a negative value.
+double CLoopSeconds(const Run& run, const std::string& lastRow, std::string& error) {
+    std::vector<std::string> args = {e2e::BinaryPath("gmp_product_loop")};
+    if (run.factorial) {
+        args.insert(args.end(), {"factorial", std::to_string(run.steps)});
+    } else {
+        args.insert(args.end(), {"power", std::to_string(run.base), std::to_string(run.steps)});
+    }
+    std::string output;
+    const double seconds = bench::PlainRunSeconds(args, output);
+    if (seconds < 0 || !output.ends_with(lastRow + "\n")) {
+        error = "no number from the C loop";
+        return -1;
+    }
     return seconds;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void WholeRun(benchmark::State& state, const Run& run) {
-    const bool withPeer = !run.peerLoop.empty();
-    if (withPeer && !std::filesystem::exists(kPython)) {
+    const bool withPeers = !run.pythonLoop.empty();
+    if (withPeers && !std::filesystem::exists(kPython)) {
         state.SkipWithError("no /usr/bin/python3 (apt-get install python3)");
         return;
     }
     const std::string lastRow = LastRow(run);
     const auto dir = std::filesystem::temp_directory_path() / "bigcalc-run-bench";
     std::filesystem::create_directories(dir);
-    std::vector<double> program, peer, arithmetic;
+    std::vector<double> program, listing, python, c, arithmetic;
     double bytes = 0;
     for (auto _ : state) {
         std::string error;
-        size_t runBytes = 0;
-        const double seconds = ProgramSeconds(run, dir.string(), lastRow, runBytes, error);
-        const double peerSeconds = withPeer ? PeerSeconds(run, lastRow, error) : 0;
-        if (seconds < 0 || peerSeconds < 0) {
+        const ProgramRun one = ProgramSeconds(run, dir.string(), lastRow, error);
+        const double pythonSeconds = withPeers ? PythonSeconds(run, lastRow, error) : 0;
+        const double cSeconds = withPeers ? CLoopSeconds(run, lastRow, error) : 0;
+        if (one.seconds < 0 || pythonSeconds < 0 || cSeconds < 0) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(seconds);
-        program.push_back(seconds);
-        peer.push_back(peerSeconds);
-        bytes += static_cast<double>(runBytes);
+        state.SetIterationTime(one.seconds);
+        program.push_back(one.seconds);
+        listing.push_back(one.listingSeconds);
+        python.push_back(pythonSeconds);
+        c.push_back(cSeconds);
+        bytes += static_cast<double>(one.bytes);
         arithmetic.push_back(ArithmeticSeconds(run));
     }
-    const double median = Median(program), arithmeticMedian = Median(arithmetic);
-    state.counters["run_median_ms"] = median * 1e3;
-    state.counters["run_min_ms"] = *std::min_element(program.begin(), program.end()) * 1e3;
-    state.counters["run_max_ms"] = *std::max_element(program.begin(), program.end()) * 1e3;
-    state.counters["arithmetic_ms"] = arithmeticMedian * 1e3;
+    const double median = bench::Median(program);
+    bench::ReportMs(state, "run", program);
+    bench::ReportMs(state, "listing", listing);
+    state.counters["arithmetic_ms"] = bench::Median(arithmetic) * 1e3;
     state.counters["terminal_bytes"] = bytes / static_cast<double>(program.size());
-    if (withPeer) {
-        const double peerMedian = Median(peer);
-        state.counters["python_median_ms"] = peerMedian * 1e3;
-        state.counters["python_min_ms"] = *std::min_element(peer.begin(), peer.end()) * 1e3;
-        state.counters["python_max_ms"] = *std::max_element(peer.begin(), peer.end()) * 1e3;
-        state.counters["run_to_python"] = median / peerMedian;  // goal: at most 0.7
+    if (withPeers) {
+        bench::ReportMs(state, "python", python);
+        bench::ReportMs(state, "c", c);
+        state.counters["run_to_python"] = median / bench::Median(python);
+        state.counters["run_to_c"] = median / bench::Median(c);  // goal: at most 1.15
     } else {
-        // Each run against the arithmetic measured right after it. Goal: at most 3.
+        // The listing against the arithmetic measured right after it. Goal: at most 3.
         std::vector<double> beyond;
-        for (size_t i = 0; i < program.size(); ++i)
-            beyond.push_back((program[i] - arithmetic[i]) / run.steps * 1e9);
-        state.counters["ns_per_step_beyond"] = Median(beyond);
+        for (size_t i = 0; i < listing.size(); ++i)
+            beyond.push_back((listing[i] - arithmetic[i]) / run.steps * 1e9);
+        state.counters["ns_per_step_beyond"] = bench::Median(beyond);
         state.counters["beyond_min_ns"] = *std::min_element(beyond.begin(), beyond.end());
         state.counters["beyond_max_ns"] = *std::max_element(beyond.begin(), beyond.end());
     }

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,7 @@ PtyProcess::PtyProcess(const Options& options)
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) ExecChild(options, argv.get(), envp.get());
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));  // readable once it has ended
 }
 
 PtyProcess::~PtyProcess() {
@@ -108,6 +110,7 @@ PtyProcess::~PtyProcess() {
         Reap(true);
     }
     if (master_ >= 0) close(master_);
+    if (pidfd_ >= 0) close(pidfd_);
 }
 
 void PtyProcess::Send(std::string_view bytes) { WriteBack(bytes.data(), bytes.size(), &master_); }
@@ -217,7 +220,11 @@ int PtyProcess::WaitExit(std::chrono::milliseconds timeout) {
         if (exited_) break;
         if (Clock::now() >= deadline) return kStillRunning;
         Pump(std::chrono::milliseconds{std::min(RemainingMs(deadline), 20)});
-        if (drained_) usleep(1000);  // the pty is closed; the process is about to end
+        if (drained_) {
+            // The pty is closed; the process is about to end.
+            pollfd end{pidfd_, POLLIN, 0};
+            if (pidfd_ < 0 || poll(&end, 1, std::min(RemainingMs(deadline), 20)) < 0) usleep(1000);
+        }
     }
     // The program has ended: read what it left in the pty. A grandchild that
     // kept the slave open must not stall us, so this is bounded too.

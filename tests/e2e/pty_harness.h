@@ -95,6 +95,7 @@ private:
 
     int master_ = -1;
     pid_t pid_ = -1;
+    int pidfd_ = -1;
     bool exited_ = false;
     bool drained_ = false;
     int status_ = 0;

@@ -91,7 +91,7 @@ function nativeRun(run) {
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
   );
   const b = JSON.parse(out).benchmarks[0];
-  return { median: b.run_median_ms, min: b.run_min_ms, max: b.run_max_ms };
+  return { median: b.listing_median_ms, min: b.listing_min_ms, max: b.listing_max_ms };
 }
 
 async function pageRunMs(session, run) {
