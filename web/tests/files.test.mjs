@@ -96,6 +96,32 @@ test('two tabs: the newest write is kept and both offer it, whatever ends last',
   }
 });
 
+test('a file an earlier version of the page kept in localStorage is offered and moved', async () => {
+  const session = await startBrowser();
+  try {
+    const page = await openProgram(session, 'kevrid');
+    const earlier = 'TALUMO v1.1\r\nDzialanie           : 2^7\r\n\u00ff';
+    await page.evaluate((text) => localStorage.setItem('dosprogs:TALUMO.TXT', text), earlier);
+    for (const visit of ['moved', 'kept']) {
+      await page.reload();
+      await until(async () => (await calculation(page)) === '2^7', visit);
+      const bytes = await page.$eval('#file-links a', (a) =>
+        fetch(a.href)
+          .then((r) => r.arrayBuffer())
+          .then((b) => [...new Uint8Array(b)]),
+      );
+      assert.deepEqual(
+        bytes,
+        [...earlier].map((c) => c.charCodeAt(0)),
+        visit,
+      );
+      assert.equal(await page.evaluate(() => localStorage.getItem('dosprogs:TALUMO.TXT')), null, visit);
+    }
+  } finally {
+    await session.close();
+  }
+});
+
 test('storage blocked: the program runs and its file is offered for the visit, with the line', async () => {
   const profile = await mkdtemp(join(tmpdir(), 'dosprogs-profile-'));
   // The browser's "don't allow sites to save data".
