@@ -427,6 +427,7 @@ function showRun() {
   // The widget measures its font as it opens: once its place is shown.
   if (!term.element) {
     term.open($('screen'));
+    term.textarea.setAttribute('aria-describedby', 'help'); // how to leave it
     new ResizeObserver(fitConsole).observe($('screen'));
   }
   fitConsole();

@@ -29,7 +29,12 @@ async function atVortellPrompt(page) {
 test('Tab stays with the program; Ctrl+] leaves the console, and Tab does once the program ended', async () => {
   const page = await openProgram(session, 'vortell');
   await atVortellPrompt(page);
-  assert.match(await page.$eval('#help', (e) => e.textContent), /Ctrl\s*\+\s*\]/);
+  // The page says how to leave, also as the console's description for a screen reader.
+  const told = await page.$eval(
+    '.xterm-helper-textarea',
+    (t) => document.getElementById(t.getAttribute('aria-describedby')).textContent,
+  );
+  assert.match(told, /Ctrl\s*\+\s*\]/);
   await page.keyboard.press('Tab');
   await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), "the refused key's beep");
   assert.equal(await focused(page), 'xterm-helper-textarea');
