@@ -1,6 +1,8 @@
 // The real talumo in a pseudo-terminal, read back through libvterm.
 #include <signal.h>
 
+#include <vector>
+
 #include "tests/e2e/pty_harness.h"
 #include "tests/support/calculator_fixture.h"
 
@@ -18,8 +20,11 @@ const std::string kTitle = "TALUMO v1.1 - (c) Pracownia Obliczen 2026";
 
 class TalumoInTerminal : public test_support::InScratchDirectory {
 protected:
-    e2e::PtyProcess Start() {
-        return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"), .cwd = dir().string()});
+    e2e::PtyProcess Start(std::vector<int> blocked = {}, std::vector<int> ignored = {}) {
+        return e2e::PtyProcess({.path = e2e::BinaryPath("talumo"),
+                                .cwd = dir().string(),
+                                .blocked_signals = std::move(blocked),
+                                .ignored_signals = std::move(ignored)});
     }
 };
 
@@ -75,15 +80,18 @@ TEST_F(TalumoInTerminal, AKeystrokeInterruptsAndCtrlCEnds) {
         int code;
         int row;
         const char* shown;
+        std::vector<int> blocked{}, ignored{};  // by the parent
     };
     const Case cases[] = {
         {"keystroke", "x", 0, 2, "Operacja przerwana!"},
         {"Ctrl-C", "\x03", 255, 3, "Ilosc cyfr w wyniku : 1^C"},
+        {"keystroke, SIGIO blocked", "x", 0, 2, "Operacja przerwana!", {SIGIO}},
+        {"keystroke, SIGIO ignored", "x", 0, 2, "Operacja przerwana!", {}, {SIGIO}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileBytes("TALUMO.TXT", "earlier");
-        auto p = Start();
+        auto p = Start(c.blocked, c.ignored);
         ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait))
             << p.ScreenText();
         p.Send("1\r100000000\r");
@@ -123,6 +131,31 @@ TEST_F(TalumoInTerminal, BurstsAtTheNumberLine) {
     p.Send("\x03");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 255) << p.ScreenText();
     EXPECT_TRUE(p.RowText(4).ends_with("^C")) << p.ScreenText();
+}
+
+// Started in the background from a shell with job control, the program waits
+// there (its terminal set-up stopped) and sets up when brought to the foreground.
+TEST_F(TalumoInTerminal, StartedInTheBackgroundRunsOnceInTheForeground) {
+    e2e::PtyProcess shell({.path = "/bin/bash",
+                           .args = {"--norc", "--noprofile", "-i"},
+                           .cwd = dir().string(),
+                           .env = {"PS1=$ "}});
+    ASSERT_TRUE(shell.WaitForText("$", e2e::kDefaultWait)) << shell.ScreenText();
+    shell.Send("set -b; " + e2e::BinaryPath("talumo") + " &\r");  // -b: job news at once
+    EXPECT_TRUE(shell.WaitForText("Stopped", e2e::kDefaultWait)) << shell.ScreenText();
+    shell.Send("fg\r");
+    ASSERT_TRUE(shell.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait))
+        << shell.ScreenText();
+    shell.Send("2\r");
+    ASSERT_TRUE(shell.WaitForRow(4, "Podaj wykladnik potegi :", e2e::kDefaultWait))
+        << shell.ScreenText();
+    shell.Send("\x03");
+    ASSERT_TRUE(shell.WaitForText("^C", e2e::kDefaultWait)) << shell.ScreenText();
+    shell.Send("echo status $?\r");
+    EXPECT_TRUE(shell.WaitForText("status 255", e2e::kDefaultWait)) << shell.ScreenText();
+    EXPECT_FALSE(shell.WaitForText("cannot set up", std::chrono::milliseconds{0}));
+    shell.Send("exit\r");
+    EXPECT_EQ(shell.WaitExit(e2e::kDefaultWait), 0);
 }
 
 // Alt combinations that begin with the Esc byte, and characters that code

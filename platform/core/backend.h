@@ -36,6 +36,9 @@ public:
     // nothing, so a working loop's keyboard poll need not call it. Null when
     // the console has no such flag: every poll then calls PollInput.
     virtual const volatile sig_atomic_t* InputArrival() { return nullptr; }
+    // True once after the device lost what it showed (resized, or continued
+    // after a stop): the screen is then shown whole again, at the pacer's rule.
+    virtual bool TakeScreenLost() { return false; }
     // Standard output after the console is closed (the runtime error report).
     virtual void WriteStandardOutput(std::string_view text) = 0;
 };

@@ -66,6 +66,7 @@ inline void Poll(Context& c, std::chrono::milliseconds wait) {
     } else {
         PollSources(c, wait);
     }
+    if (c.devices.console.TakeScreenLost()) c.pacer.Changed();
     if (c.keys.TakeDropped() > 0) Bell(c);
 }
 // Whether a poll without wait could find anything: not when the console alone

@@ -59,8 +59,10 @@ void Bell(Context& c) {
 }
 
 void WaitForKey(Context& c) {
-    c.pacer.BeforeWait();
-    while (c.keys.Empty()) Poll(c, Pacer::kBlockingWait);
+    while (c.keys.Empty()) {
+        c.pacer.BeforeWait();
+        Poll(c, Pacer::kBlockingWait);
+    }
     c.pacer.WaitEnded();
 }
 

@@ -65,11 +65,4 @@ std::string FrameEncoder::Next(const Model& wanted) {
     return out;
 }
 
-std::string FrameEncoder::Redraw() {
-    if (!valid_) return {};
-    Invalidate();
-    const Model last = shown_;
-    return Next(last);
-}
-
 }  // namespace term

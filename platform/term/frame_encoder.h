@@ -30,8 +30,6 @@ public:
     // The next frame is drawn whole: attributes reset, screen cleared, then
     // every non-blank cell (after start, resize or resume).
     void Invalidate() { valid_ = false; }
-    // The bytes that draw the last frame again, whole (empty before the first).
-    std::string Redraw();
 
 private:
     const GlyphTable* glyphs_;

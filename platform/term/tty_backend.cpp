@@ -45,6 +45,7 @@ int g_ending[std::size(kEndingSignals) + kMaxRealTimeSignals];
 struct sigaction g_old_ending[std::size(g_ending)];
 size_t g_ending_count = 0;
 struct sigaction g_old_int, g_old_winch, g_old_tstp, g_old_cont, g_old_xfsz, g_old_io;
+sigset_t g_old_mask;
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_old_fault[std::size(kFaultSignals)];
 
@@ -162,6 +163,12 @@ void InstallHandlers() {
     input.sa_sigaction = OnInput;
     input.sa_flags = SA_SIGINFO | SA_RESTART;
     sigaction(SIGIO, &input, &g_old_io);
+    // Whatever the parent left blocked, these come through: input, the break,
+    // resizes, stops and continues are what the handlers above are for.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int signal : {SIGIO, SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&ours, signal);
+    sigprocmask(SIG_UNBLOCK, &ours, &g_old_mask);
     struct sigaction fault {};
     sigemptyset(&fault.sa_mask);
     fault.sa_sigaction = OnFault;
@@ -173,6 +180,7 @@ void InstallHandlers() {
 void RemoveHandlers() {
     for (size_t i = std::size(kFaultSignals); i-- > 0;)
         sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    sigprocmask(SIG_SETMASK, &g_old_mask, nullptr);
     sigaction(SIGIO, &g_old_io, nullptr);
     sigaction(SIGXFSZ, &g_old_xfsz, nullptr);
     sigaction(SIGCONT, &g_old_cont, nullptr);
@@ -192,6 +200,15 @@ termios RawModes(termios modes) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// A call that a signal's handler may interrupt, made again until it is not.
+template <typename Call>
+bool Retried(Call call) {
+    int result;
+    while ((result = call()) != 0 && errno == EINTR) {
+    }
+    return result == 0;
 }
 
 // All of `text`, unless the descriptor is gone: then there is nothing to show it on.
@@ -282,7 +299,7 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     }
     WaitUntilLargeEnough(in_fd, out_fd);
     termios saved;
-    if (g_modes_changed || tcgetattr(in_fd, &saved) != 0) {
+    if (g_modes_changed || !Retried([&] { return tcgetattr(in_fd, &saved); })) {
         error = std::string("cannot set up the terminal: ") +
                 std::strerror(g_modes_changed ? EBUSY : errno);
         return nullptr;
@@ -296,7 +313,9 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     g_raw_modes = RawModes(saved);
     g_modes_changed = 1;
     g_holding = 1;
-    if (tcsetattr(in_fd, TCSANOW, &g_raw_modes) != 0) {
+    // Started in the background, the change stops the program (SIGTTOU) until
+    // it is brought to the foreground; the call then ends by SIGCONT's handler.
+    if (!Retried([&] { return tcsetattr(in_fd, TCSANOW, &g_raw_modes); })) {
         int e = errno;
         FinalRestore(TCSANOW);
         RemoveHandlers();
@@ -404,9 +423,11 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
 
 void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     if (g_resized) {
-        // Resized or continued: the screen drawn again now, not at the next output.
+        // Resized or continued: the screen is to be drawn whole again, at the
+        // pacer's rule (a flood of resizes is one redraw a frame at most).
         g_resized = 0;
-        WriteAll(encoder_.Redraw());
+        encoder_.Invalidate();
+        screen_lost_ = true;
     }
     const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
     for (;;) {

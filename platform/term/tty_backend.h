@@ -7,18 +7,22 @@
 // out: destruction, exit, every signal whose default ends the process
 // (restored and an unfinished result file removed, then the signal's own
 // action), a crash (restored, then the handler from before), and while stopped
-// by SIGTSTP. Every SIGCONT makes the terminal raw again and redraws the
-// screen. SIGINT from outside marks a break; SIGWINCH redraws the screen;
-// SIGXFSZ is ignored, so that a write past a file-size limit fails instead.
-// Input arrival is signalled (SIGIO from the terminal, to the thread that
-// opened it), so that a poll without wait reads only when something came; a
-// SIGIO sent from outside ends the program as the other ending signals do.
+// by SIGTSTP. Every SIGCONT makes the terminal raw again; after it and after
+// SIGWINCH the screen is shown whole again at the pacer's next frame. SIGINT
+// from outside marks a break. SIGXFSZ is ignored, so that a write past a
+// file-size limit fails instead. Input arrival is signalled (SIGIO from the
+// terminal, to the thread that opened it), so that a poll without wait reads
+// only when something came; a SIGIO sent from outside ends the program as the
+// other ending signals do. The signals these rely on are unblocked, whatever
+// mask the program inherited. Set-up started in the background waits there
+// (stopped by SIGTTOU) until the shell brings it to the foreground.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -45,6 +49,7 @@ public:
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     void WriteStandardOutput(std::string_view text) override;
     const volatile sig_atomic_t* InputArrival() override;
+    bool TakeScreenLost() override { return std::exchange(screen_lost_, false); }
 
     // The terminal's bell: the speaker where there is no sound device.
     void Bell() { WriteAll("\a"); }
@@ -68,6 +73,7 @@ private:
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
     int64_t last_check_ms_ = -1;  // at the last look for input
+    bool screen_lost_ = false;    // resized or continued since the pacer last asked
 };
 
 }  // namespace term

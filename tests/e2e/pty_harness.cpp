@@ -47,6 +47,11 @@ std::vector<std::string> ChildEnvironment(const Options& options) {
 // In the child, after fork: working directory, then exec. Only async-signal-safe calls.
 [[noreturn]] void ExecChild(const Options& options, char* const* argv, char* const* envp) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : options.blocked_signals) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    for (int signal : options.ignored_signals) ::signal(signal, SIG_IGN);
     execve(options.path.c_str(), argv, envp);
     _exit(127);
 }

@@ -43,6 +43,10 @@ struct Options {
     std::vector<std::string> env{};
     int rows = 25;
     int columns = 80;
+    // Signals the program starts with blocked, and with their action ignored,
+    // as a parent can leave them.
+    std::vector<int> blocked_signals{};
+    std::vector<int> ignored_signals{};
 };
 
 class PtyProcess : public screen::Reader {
