@@ -300,14 +300,12 @@ function page(run) {
     graphicsText(utf8) {
       if (live()) $('canvas-text').textContent = decoder.decode(utf8);
     },
-    showFrame(rgba) {
+    showFrame(rgba, rects) {
       if (!live()) return;
-      // A view of the module's memory, drawn at once: no copy.
-      context2d.putImageData(
-        new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT),
-        0,
-        0,
-      );
+      // A view of the module's memory, drawn at once (no copy), only the rectangles that changed.
+      const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT);
+      for (let i = 0; i < rects.length; i += 4)
+        context2d.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
       if (dosprogs.trace) {
         // The status bar's pixels, summed: tells a new title from a moved pointer.
         let bar = 0;

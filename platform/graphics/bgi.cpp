@@ -71,6 +71,7 @@ int RoundDiv(int a, int b) {
 void Plot(State& s, int x, int y, uint8_t color) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     s.frame[static_cast<size_t>(y * kWidth + x)] = color;
+    s.touched.Mark(x, y);
 }
 
 void Line(State& s, int x0, int y0, int x1, int y1, uint8_t color) {
@@ -181,7 +182,7 @@ void EnterGraphics(State& s, const DriverInfo& info) {
     s.active = true;
     s.frame.fill(0);
     s.palette = info.palette;
-    s.dirty = true;
+    s.touched.MarkAll();
     s.fill_pattern = bgi::kSolidFill;
     s.fill_color = 15;
     s.color = 15;
@@ -198,9 +199,9 @@ State& Current() { return platform::ThisRun<State>(); }
 void Sync(State& s) {
     if (!s.active || s.display == nullptr) return;
     bool visible = s.pointer_counter >= 0;
-    if (!s.dirty && visible == s.presented_visible) return;
-    s.display->Present(s.frame.data(), s.palette, visible);
-    s.dirty = false;
+    if (s.touched.Empty() && visible == s.presented_visible) return;
+    s.display->Present({s.frame.data(), s.palette, s.touched, visible});
+    s.touched.Clear();
     s.presented_visible = visible;
 }
 
@@ -302,7 +303,7 @@ void bar(int x1, int y1, int x2, int y2) {
         }
         for (int x = x1; x <= x2; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? color : 0;
     }
-    s.dirty = true;
+    s.touched.Mark(x1, y1, x2, y2);
     platform::RunPacer().Output();  // a drawing loop that polls the keyboard does not wait
 }
 
@@ -335,7 +336,6 @@ void outtextxy(int x, int y, std::string_view text) {
         graphics::DrawDefaultText(s, x, y, text);
     }
     if (s.display != nullptr) s.display->TextDrawn(text);
-    s.dirty = true;
     platform::RunPacer().Output();
 }
 

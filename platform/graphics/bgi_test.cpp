@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,92 @@ TEST_F(GraphicsTest, AKeyPollShowsTheFrame) {
         (void)keyboard::keypressed();
     });
     EXPECT_EQ(display_.frame_pixel(320, 240), 6);
+}
+
+TEST(TileSet, MarkedTilesAsFewRectangles) {
+    using platform::PixelRect;
+    struct Case {
+        const char* name;
+        std::function<void(platform::TileSet&)> mark;
+        std::vector<PixelRect> rects;
+    };
+    const Case cases[] = {
+        {"nothing", [](platform::TileSet&) {}, {}},
+        {"one pixel", [](platform::TileSet& t) { t.Mark(17, 33); }, {{16, 32, 16, 16}}},
+        {"off the screen", [](platform::TileSet& t) { t.Mark(640, 0), t.Mark(-1, 5); }, {}},
+        {"a bar across tile edges: one rectangle",
+         [](platform::TileSet& t) { t.Mark(15, 15, 32, 40); },
+         {{0, 0, 48, 48}}},
+        {"clipped to the screen",
+         [](platform::TileSet& t) { t.Mark(-50, 470, 700, 900); },
+         {{0, 464, 640, 16}}},
+        {"everything", [](platform::TileSet& t) { t.MarkAll(); }, {{0, 0, 640, 480}}},
+        {"two runs in a row, the one below of other columns",
+         [](platform::TileSet& t) {
+             t.Mark(0, 0, 15, 15);
+             t.Mark(64, 0, 95, 31);
+             t.Mark(0, 16, 31, 16);
+         },
+         {{0, 0, 16, 16}, {64, 0, 32, 32}, {0, 16, 32, 16}}},
+        {"the pointer's 11x16 at a tile corner",
+         [](platform::TileSet& t) {
+             t.Mark({10, 10, 11, 16});
+         },
+         {{0, 0, 32, 32}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::TileSet tiles;
+        c.mark(tiles);
+        EXPECT_EQ(tiles.Rects(), c.rects);
+        EXPECT_EQ(tiles.Empty(), c.rects.empty());
+    }
+}
+
+TEST_F(GraphicsTest, TheDisplayIsToldOnlyTheTilesDrawnOn) {
+    using platform::TileSet;
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::function<void(TileSet&)> tiles;
+    };
+    const Case cases[] = {
+        {"a bar", [] { bgi::bar(100, 100, 120, 110); },
+         [](TileSet& t) { t.Mark(96, 96, 127, 111); }},
+        {"a bar off the screen's corner", [] { bgi::bar(630, 470, 700, 500); },
+         [](TileSet& t) { t.Mark(624, 464, 639, 479); }},
+        {"text in the default font", [] { bgi::outtextxy(300, 200, "Ab"); },
+         [](TileSet& t) { t.Mark(288, 192, 319, 207); }},
+        {"stroked text: only where its strokes are",
+         [] {
+             bgi::settextstyle(bgi::kSmallFont, bgi::kHorizontal, 7);
+             bgi::outtextxy(2, 2, "i");
+         },
+         [](TileSet& t) { t.Mark(0, 0, 15, 31); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileSet touched, expected;
+        bool same = false;
+        Run([&] {
+            EnterGraphics();
+            int16_t x, y;
+            uint16_t buttons;
+            mouse::read(x, y, buttons);
+            bgi::setfillstyle(bgi::kSolidFill, 12);
+            bgi::setcolor(14);
+            c.draw();
+            mouse::read(x, y, buttons);
+            touched = display_.last_touched();
+            same = true;
+            for (int py = 0; py < 480; ++py)
+                for (int px = 0; px < 640; ++px)
+                    same &= display_.frame_pixel(px, py) == bgi::pixel(px, py);
+        });
+        c.tiles(expected);
+        EXPECT_EQ(touched.Rects(), expected.Rects());
+        EXPECT_TRUE(same) << "the display's frame differs from the framebuffer";
+    }
 }
 
 }  // namespace

@@ -3,25 +3,15 @@
 // program gives the run (the SDL window; a scripted one in tests).
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/core/backend.h"
+#include "platform/graphics/frame.h"
 
 namespace platform {
-
-inline constexpr int kGraphicsWidth = 640;
-inline constexpr int kGraphicsHeight = 480;
-
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-using Palette = std::array<Rgb, 16>;
 
 struct PointerReading {
     int16_t x = 0;        // pixel column of the 640x480 screen
@@ -36,10 +26,10 @@ public:
     // Why the last Open failed, in the window system's words; empty when it did not.
     virtual std::string OpenFailure() const { return {}; }
     virtual void Close() = 0;
-    // Show this frame (one palette index per pixel, row by row), with the pointer
-    // drawn over it where it is now when `pointer_visible`. The display may show
-    // it at its own pace; the last frame given is what it shows.
-    virtual void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) = 0;
+    // Show this frame, with the pointer drawn over it where it is now when
+    // visible. The display may show it at its own pace; the last frame given is
+    // what it shows.
+    virtual void Present(const Frame& frame) = 0;
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
     // Text the program drew on the screen, for a display that also offers the

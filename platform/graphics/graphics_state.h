@@ -18,7 +18,7 @@ struct State {
     bool active = false;
     std::array<uint8_t, platform::kGraphicsWidth * platform::kGraphicsHeight> frame{};
     platform::Palette palette{};
-    bool dirty = false;  // frame or palette changed since the display last got it
+    platform::TileSet touched;  // drawn on since the display last got the frame
 
     int fill_pattern = 1;
     int fill_color = 15;

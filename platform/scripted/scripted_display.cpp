@@ -25,10 +25,11 @@ bool ScriptedDisplay::Open() {
 
 void ScriptedDisplay::Close() { open_ = false; }
 
-void ScriptedDisplay::Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) {
-    last_frame_.assign(pixels, pixels + kGraphicsWidth * kGraphicsHeight);
-    last_palette_ = palette;
-    pointer_visible_ = pointer_visible;
+void ScriptedDisplay::Present(const Frame& frame) {
+    CopyChanged(frame.pixels, last_frame_.data(), frame.touched);
+    last_touched_ = frame.touched;
+    last_palette_ = frame.palette;
+    pointer_visible_ = frame.pointer_visible;
     ++presents_;
 }
 

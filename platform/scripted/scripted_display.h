@@ -1,6 +1,7 @@
 // A display for tests: no window, a scripted pointer and keys typed into it on
 // the virtual time of the scripted backend it is given to, and every presented
-// frame kept as the last one.
+// frame kept as the last one: its tiles that were drawn on copied over the
+// frame before, as a display that shows only what changed keeps it.
 //
 // A pointer read with nothing new (the same reading as the last, no key due)
 // waits up to kReadWait for the next event, as the real window does.
@@ -33,6 +34,7 @@ public:
     bool is_open() const { return open_; }
     int presents() const { return presents_; }
     const std::vector<uint8_t>& last_frame() const { return last_frame_; }  // 640*480
+    const TileSet& last_touched() const { return last_touched_; }
     const Palette& last_palette() const { return last_palette_; }
     uint8_t frame_pixel(int x, int y) const {
         return last_frame_.at(static_cast<size_t>(y * kGraphicsWidth + x));
@@ -46,7 +48,7 @@ public:
 
     bool Open() override;
     void Close() override;
-    void Present(const uint8_t* pixels, const Palette& palette, bool pointer_visible) override;
+    void Present(const Frame& frame) override;
     PointerReading ReadPointer() override;
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
@@ -76,7 +78,8 @@ private:
     bool available_ = true;
     bool open_ = false;
     bool pointer_visible_ = false;
-    std::vector<uint8_t> last_frame_;
+    std::vector<uint8_t> last_frame_ = std::vector<uint8_t>(kGraphicsWidth * kGraphicsHeight);
+    TileSet last_touched_;
     Palette last_palette_{};
 };
 

@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/graphics/pointer.h"
+#include "platform/graphics/paint.h"
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
 #include "platform/model/utf8.h"
@@ -111,55 +113,82 @@ bool DriverWanted(const char* driver) {
     return !shows_nothing || Set("SDL_VIDEODRIVER");
 }
 
-class SdlDisplay : public platform::Display, public SdlDisplayStats {
+// Where the screen lies in a window: its top-left and its whole-number scale,
+// the largest that fits (at least 1), centred.
+struct Layout {
+    int x = 0, y = 0, scale = 1;
+};
+
+Layout LayoutFor(int width, int height) {
+    const int scale = std::max(1, std::min(width / kWidth, height / kHeight));
+    return {(width - kWidth * scale) / 2, (height - kHeight * scale) / 2, scale};
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The display's one reading of the clock.
+uint64_t NowMs() { return SDL_GetTicks64(); }
+
+class SdlDisplay : public platform::Display {
 public:
     ~SdlDisplay() override { Close(); }
 
     bool Open() override;
     std::string OpenFailure() const override { return failure_; }
     void Close() override;
-    void Present(const uint8_t* pixels, const platform::Palette& palette,
-                 bool pointer_visible) override;
+    void Present(const platform::Frame& frame) override;
     platform::PointerReading ReadPointer() override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
-    int64_t frames_shown() const override { return frames_; }
-    uint32_t window_id() const override {
-        return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
-    }
 
 private:
     bool Pump(int wait_ms);
+    bool HandleQueued();
+    bool WaitForEvents(int wait_ms);
+    bool MayHaveEvents();
     void Handle(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& key);
+    void MovePointer(int window_x, int window_y);
+    std::optional<Point> WantedPointer() const;
+    bool RenderDue() const;
     void MaybeRender();
     void Render();
+    bool TakeSurface();
+    void DropSurface();
+    void MapColors();
 
     bool video_started_ = false;
     std::string failure_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);
+    int x11_connection_ = -1;         // the X server connection's descriptor, on X11
+    bool unread_ = true;              // requests made since SDL last read the connection
+    SDL_Surface* surface_ = nullptr;  // the window's; null: to be taken (again)
+    SDL_Surface* canvas_ = nullptr;   // painted: the window's, or a 32-bit one blitted to it
+    Layout layout_;                   // the screen on the surface
+    Colors colors_{};                 // in the canvas's format
+    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);  // as shown
     platform::Palette palette_{};
     bool pointer_visible_ = false;
-    bool need_render_ = false;
+    platform::TileSet pending_;           // tiles to paint again
+    bool whole_ = true;                   // the whole window to paint again
+    std::optional<Point> drawn_pointer_;  // where the arrow is on the surface
+    std::vector<SDL_Rect> updated_;
     uint64_t last_render_ms_ = 0;
     int16_t x_ = 0, y_ = 0;
+    bool inside_ = false;  // the pointer is over the window (SDL's mouse focus)
     uint8_t held_ = 0;
     uint8_t latched_ = 0;  // pressed since the last read, so short clicks are seen
     std::vector<platform::KeyEvent> keys_;
-    int64_t frames_ = 0;
 };
 
 bool SdlDisplay::Open() {
     if (window_ != nullptr) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     failure_ = SessionAvailable() ? "" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (!failure_.empty()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return (failure_ = SDL_GetError()), false;
     video_started_ = true;
-    if (!DriverWanted(SDL_GetCurrentVideoDriver())) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!DriverWanted(driver)) {
         Close();
         // SDL's own words for the window system it passed over.
         const bool seen = SDL_VideoInit(Set("DISPLAY") ? "x11" : "wayland") == 0;
@@ -167,64 +196,99 @@ bool SdlDisplay::Open() {
         if (seen) SDL_VideoQuit();
         return false;
     }
+    // X11 shows the window's surface from shared memory, only the rectangles
+    // updated; SDL would put it in an OpenGL texture instead, drawn whole every
+    // frame (in software where there is no GPU).
+    if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, kWidth, kHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kWidth, kHeight + 64};
     int scale = WindowScale(usable.w, usable.h);
     window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kWidth * scale, kHeight * scale,
                                SDL_WINDOW_RESIZABLE);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (window_ != nullptr && renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ != nullptr) {
-        SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    }
-    if (texture_ == nullptr) {
+    if (window_ == nullptr || !TakeSurface()) {
         failure_ = SDL_GetError();
         Close();
         return false;
     }
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    x11_connection_ = SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11
+                          ? ConnectionNumber(wm.info.x11.display)
+                          : -1;
+    unread_ = true;
     SDL_ShowCursor(SDL_DISABLE);  // the driver draws its own pointer
     SDL_StartTextInput();
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-    x_ = static_cast<int16_t>(lx);
-    y_ = static_cast<int16_t>(ly);
+    MovePointer(wx, wy);
+    inside_ = SDL_GetMouseFocus() == window_;
     held_ = latched_ = 0;
     keys_.clear();
-    need_render_ = true;
+    std::fill(frame_.begin(), frame_.end(), 0);
+    pending_.Clear();
+    drawn_pointer_.reset();
     last_render_ms_ = 0;
     return true;
 }
 
 void SdlDisplay::Close() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    DropSurface();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
+    x11_connection_ = -1;
     if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
 }
 
-void SdlDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
-                         bool pointer_visible) {
-    std::memcpy(frame_.data(), pixels, frame_.size());
-    palette_ = palette;
-    pointer_visible_ = pointer_visible;
-    need_render_ = true;
+// The window's surface as it is now (after a resize, a new one), all of it to paint.
+bool SdlDisplay::TakeSurface() {
+    DropSurface();
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
+    canvas_ = surface_;
+    if (surface_->format->BytesPerPixel != 4) {
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                 SDL_PIXELFORMAT_XRGB8888);
+        if (canvas_ == nullptr) {
+            surface_ = nullptr;
+            return false;
+        }
+    }
+    layout_ = LayoutFor(surface_->w, surface_->h);
+    MapColors();
+    whole_ = true;
+    return true;
+}
+
+void SdlDisplay::DropSurface() {
+    if (canvas_ != nullptr && canvas_ != surface_) SDL_FreeSurface(canvas_);
+    canvas_ = surface_ = nullptr;  // the window's own is the window's to free
+}
+
+void SdlDisplay::MapColors() {
+    if (canvas_ == nullptr) return;
+    for (size_t i = 0; i < 16; ++i) {
+        const platform::Rgb& c = palette_[i];
+        colors_.palette[i] = SDL_MapRGB(canvas_->format, c.r, c.g, c.b);
+    }
+    colors_.outline = SDL_MapRGB(canvas_->format, 0, 0, 0);
+    colors_.fill = SDL_MapRGB(canvas_->format, 255, 255, 255);
+}
+
+void SdlDisplay::Present(const platform::Frame& frame) {
+    if (frame.palette != palette_) {
+        palette_ = frame.palette;
+        MapColors();
+        pending_.MarkAll();
+    }
+    pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    pointer_visible_ = frame.pointer_visible;
     MaybeRender();
 }
 
 platform::PointerReading SdlDisplay::ReadPointer() {
-    if (window_ != nullptr && !Pump(0)) Pump(kIdleWaitMs);
+    if (window_ != nullptr) Pump(kIdleWaitMs);
     platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
     latched_ = 0;
     return r;
@@ -238,38 +302,72 @@ void SdlDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
 // Handles waiting events; with none, waits up to wait_ms for one (less when a
 // frame falls due sooner). Shows a frame when one is due. True when any came.
 bool SdlDisplay::Pump(int wait_ms) {
+    if (MayHaveEvents()) {
+        SDL_PumpEvents();
+        unread_ = false;
+    }
+    bool any = HandleQueued();
+    if (!any && wait_ms > 0) {
+        if (RenderDue()) {
+            uint64_t due = last_render_ms_ + kFrameIntervalMs;
+            uint64_t now = NowMs();
+            wait_ms = now >= due ? 0 : std::min<int>(wait_ms, static_cast<int>(due - now));
+        }
+        if (wait_ms > 0) any = WaitForEvents(wait_ms);
+    }
+    MaybeRender();
+    return any;
+}
+
+// Waits up to wait_ms for events and handles them; true when any came. On
+// X11 the wait is on the connection itself: SDL's own wait has the server send
+// the window a message for every event that comes during it, a round trip
+// through the server for each pointer move.
+bool SdlDisplay::WaitForEvents(int wait_ms) {
+    if (x11_connection_ < 0) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, wait_ms)) return false;
+        Handle(e);
+        HandleQueued();
+        return true;
+    }
+    // SDL looks at the connection again after the wait even when nothing came:
+    // it has its own work to do now and then.
+    pollfd connection{x11_connection_, POLLIN, 0};
+    poll(&connection, 1, wait_ms);
+    SDL_PumpEvents();
+    unread_ = false;
+    return HandleQueued();
+}
+
+// Whether a look without waiting may find events. On X11 SDL reads them all
+// from the connection when it looks, so they can come only on it or with the
+// replies to the display's own requests since; elsewhere always.
+bool SdlDisplay::MayHaveEvents() {
+    if (x11_connection_ < 0 || unread_) return true;
+    pollfd connection{x11_connection_, POLLIN, 0};
+    return poll(&connection, 1, 0) > 0;
+}
+
+// The events SDL holds, without reading the connection again for each
+// (SDL_PollEvent would). True when there were any.
+bool SdlDisplay::HandleQueued() {
     bool any = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         Handle(e);
         any = true;
     }
-    if (!any && wait_ms > 0) {
-        if (need_render_) {
-            uint64_t due = last_render_ms_ + kFrameIntervalMs;
-            uint64_t now = SDL_GetTicks64();
-            wait_ms = now >= due ? 0 : std::min<int>(wait_ms, static_cast<int>(due - now));
-        }
-        if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms)) {
-            Handle(e);
-            any = true;
-            while (SDL_PollEvent(&e)) Handle(e);
-        }
-    }
-    MaybeRender();
     return any;
 }
 
 void SdlDisplay::Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
-            x_ = static_cast<int16_t>(e.motion.x);
-            y_ = static_cast<int16_t>(e.motion.y);
-            if (pointer_visible_) need_render_ = true;
+            MovePointer(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            x_ = static_cast<int16_t>(e.button.x);
-            y_ = static_cast<int16_t>(e.button.y);
+            MovePointer(e.button.x, e.button.y);
             held_ |= ButtonBit(e.button.button);
             latched_ |= ButtonBit(e.button.button);
             break;
@@ -277,7 +375,22 @@ void SdlDisplay::Handle(const SDL_Event& e) {
             held_ &= static_cast<uint8_t>(~ButtonBit(e.button.button));
             break;
         case SDL_WINDOWEVENT:
-            need_render_ = true;  // exposed, resized, entered or left: show again
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    DropSurface();  // SDL gives the window a new one
+                    break;
+                case SDL_WINDOWEVENT_ENTER:  // the arrow shows or goes (RenderDue)
+                case SDL_WINDOWEVENT_LEAVE:
+                    inside_ = e.window.event == SDL_WINDOWEVENT_ENTER;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    break;
+                default:  // exposed, shown, restored: all of it again
+                    whole_ = true;
+                    break;
+            }
             break;
         case SDL_QUIT:  // the window closed: a keystroke, as Esc
             keys_.push_back({keys::kEsc, false});
@@ -345,49 +458,84 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
     }
 }
 
-void SdlDisplay::MaybeRender() {
-    if (need_render_ && SDL_GetTicks64() - last_render_ms_ >= kFrameIntervalMs) Render();
+// The pointer in screen pixels from a place in the window.
+void SdlDisplay::MovePointer(int window_x, int window_y) {
+    int width = kWidth, height = kHeight;
+    SDL_GetWindowSize(window_, &width, &height);
+    const Layout l = LayoutFor(width, height);
+    auto screen = [&](int at, int origin) {
+        return static_cast<int16_t>(
+            std::clamp(FloorDiv(at - origin, l.scale), INT16_MIN, INT16_MAX));
+    };
+    x_ = screen(window_x, l.x);
+    y_ = screen(window_y, l.y);
 }
 
+// Where the arrow is to be: at the pointer while it is over the window.
+std::optional<Point> SdlDisplay::WantedPointer() const {
+    if (!pointer_visible_ || !inside_) return std::nullopt;
+    return Point{x_, y_};
+}
+
+bool SdlDisplay::RenderDue() const {
+    return surface_ == nullptr || whole_ || !pending_.Empty() || WantedPointer() != drawn_pointer_;
+}
+
+void SdlDisplay::MaybeRender() {
+    if (RenderDue() && NowMs() - last_render_ms_ >= kFrameIntervalMs) Render();
+}
+
+// Paints the pending tiles (all of them and the border after a new surface or
+// an exposure) and shows only those.
 void SdlDisplay::Render() {
-    need_render_ = false;
-    last_render_ms_ = SDL_GetTicks64();
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    uint32_t lut[16];
-    for (size_t i = 0; i < 16; ++i) {
-        const platform::Rgb& c = palette_[i];
-        lut[i] = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    last_render_ms_ = NowMs();
+    if (surface_ == nullptr && !TakeSurface()) return;
+    const std::optional<Point> pointer = WantedPointer();
+    if (pointer != drawn_pointer_) {
+        if (drawn_pointer_) pending_.Mark(PointerRect(drawn_pointer_->x, drawn_pointer_->y));
+        if (pointer) pending_.Mark(PointerRect(pointer->x, pointer->y));
     }
-    auto row = [&](int y) {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                           static_cast<ptrdiff_t>(y) * pitch);
-    };
-    for (int y = 0; y < kHeight; ++y) {
-        uint32_t* out = row(y);
-        const uint8_t* in = frame_.data() + static_cast<ptrdiff_t>(y) * kWidth;
-        for (int x = 0; x < kWidth; ++x) out[x] = lut[in[x] & 0x0F];
+    updated_.clear();
+    if (whole_) {
+        SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
+        pending_.MarkAll();
+        updated_.push_back({0, 0, canvas_->w, canvas_->h});
     }
-    if (pointer_visible_ && SDL_GetMouseFocus() == window_) {
-        DrawPointer(pixels, pitch, x_, y_, 0xFF000000u, 0xFFFFFFFFu);
+    if (SDL_MUSTLOCK(canvas_) && SDL_LockSurface(canvas_) != 0) return;
+    const Layout l = layout_;
+    // The screen pixels wholly inside the surface.
+    const int left = l.x >= 0 ? 0 : (-l.x + l.scale - 1) / l.scale;
+    const int top = l.y >= 0 ? 0 : (-l.y + l.scale - 1) / l.scale;
+    const int right = std::min(kWidth, (canvas_->w - l.x) / l.scale);
+    const int bottom = std::min(kHeight, (canvas_->h - l.y) / l.scale);
+    for (const platform::PixelRect& r : pending_.Rects()) {
+        const int x1 = std::max(r.x, left), y1 = std::max(r.y, top);
+        const int x2 = std::min(r.x + r.w, right), y2 = std::min(r.y + r.h, bottom);
+        if (x1 >= x2 || y1 >= y2) continue;
+        const SDL_Rect at{l.x + x1 * l.scale, l.y + y1 * l.scale, (x2 - x1) * l.scale,
+                          (y2 - y1) * l.scale};
+        graphics::Paint(frame_.data(), {x1, y1, x2 - x1, y2 - y1}, l.scale, colors_, pointer,
+                        static_cast<uint8_t*>(canvas_->pixels) +
+                            static_cast<ptrdiff_t>(at.y) * canvas_->pitch + at.x * 4,
+                        canvas_->pitch);
+        if (!whole_) updated_.push_back(at);
     }
-    SDL_UnlockTexture(texture_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-    ++frames_;
+    if (SDL_MUSTLOCK(canvas_)) SDL_UnlockSurface(canvas_);
+    if (canvas_ != surface_) {
+        for (SDL_Rect r : updated_) SDL_BlitSurface(canvas_, &r, surface_, &r);
+    }
+    pending_.Clear();
+    whole_ = false;
+    drawn_pointer_ = pointer;
+    unread_ = true;
+    if (!updated_.empty() && SDL_UpdateWindowSurfaceRects(window_, updated_.data(),
+                                                          static_cast<int>(updated_.size())) != 0) {
+        DropSurface();  // lost: taken again and painted whole
+    }
 }
 
 }  // namespace
 
-SdlDisplayHandle MakeSdlDisplayWithStats() {
-    auto display = std::make_unique<SdlDisplay>();
-    SdlDisplayStats* stats = display.get();
-    return {std::move(display), stats};
-}
-
-std::unique_ptr<platform::Display> MakeSdlDisplay() { return MakeSdlDisplayWithStats().display; }
+std::unique_ptr<platform::Display> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
 
 }  // namespace graphics

@@ -1,16 +1,20 @@
 // The SDL window under SDL's dummy video driver: no real window, but the
-// same event handling and pointer mapping.
+// same event handling, pointer mapping and painting of the window's surface.
 #include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/paint.h"
 #include "platform/keys.h"
 #include "platform/model/key_buffer.h"
 
@@ -20,10 +24,12 @@ class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        auto handle = graphics::MakeSdlDisplayWithStats();
-        display_ = std::move(handle.display);
-        stats_ = handle.stats;
+        display_ = graphics::MakeSdlDisplay();
         ASSERT_TRUE(display_->Open()) << SDL_GetError();
+        // SDL2 lists no windows; their ids count from 1 for every start of its video.
+        for (uint32_t id = 1; id < 64 && window_ == nullptr; ++id)
+            window_ = SDL_GetWindowFromID(id);
+        ASSERT_NE(window_, nullptr);
     }
     void TearDown() override { display_->Close(); }
 
@@ -36,7 +42,7 @@ protected:
     }
 
     std::unique_ptr<platform::Display> display_;
-    graphics::SdlDisplayStats* stats_ = nullptr;
+    SDL_Window* window_ = nullptr;
 };
 
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
@@ -157,25 +163,138 @@ TEST_F(SdlDisplayTest, PointerIsInScreenPixelsAtAnyWindowSize) {
         {"scale 2 with borders", 1400, 1000, 60 + 20, 20 + 10, 10, 5},
         {"bottom right at scale 3", 1920, 1440, 1919, 1439, 639, 479},
     };
-    SDL_Window* window = SDL_GetWindowFromID(stats_->window_id());
-    ASSERT_NE(window, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDL_SetWindowSize(window, c.width, c.height);
+        SDL_SetWindowSize(window_, c.width, c.height);
         display_->ReadPointer();  // the window learns its new size
-        Push(Motion(stats_->window_id(), c.x, c.y));
+        Push(Motion(SDL_GetWindowID(window_), c.x, c.y));
         platform::PointerReading r = display_->ReadPointer();
         EXPECT_EQ(r.x, c.screen_x);
         EXPECT_EQ(r.y, c.screen_y);
     }
 }
 
-TEST_F(SdlDisplayTest, PresentAndIdleReadsWork) {
-    std::vector<uint8_t> frame(640 * 480, 9);
+// What the window should show: the screen at the largest whole scale that
+// fits, centred on black, with the arrow at `pointer` (screen pixels).
+uint32_t Expected(const SDL_Surface* s, int wx, int wy, const std::vector<uint8_t>& frame,
+                  const platform::Palette& palette, std::optional<graphics::Point> pointer) {
+    const int scale = std::max(1, std::min(s->w / 640, s->h / 480));
+    const int ox = (s->w - 640 * scale) / 2, oy = (s->h - 480 * scale) / 2;
+    const int x = wx - ox < 0 ? -1 : (wx - ox) / scale, y = wy - oy < 0 ? -1 : (wy - oy) / scale;
+    if (x < 0 || y < 0 || x >= 640 || y >= 480) return SDL_MapRGB(s->format, 0, 0, 0);
+    if (pointer) {
+        const int dx = x - pointer->x, dy = y - pointer->y;
+        if (dx >= 0 && dy >= 0 && dx < graphics::kPointerColumns && dy < graphics::kPointerRows) {
+            const char c = graphics::kPointerShape[dy][dx];
+            if (c == '#') return SDL_MapRGB(s->format, 0, 0, 0);
+            if (c == '+') return SDL_MapRGB(s->format, 255, 255, 255);
+        }
+    }
+    const platform::Rgb c = palette[frame[static_cast<size_t>(y * 640 + x)]];
+    return SDL_MapRGB(s->format, c.r, c.g, c.b);
+}
+
+// The first window pixel that differs from the expected picture, as text.
+std::string FirstDifference(SDL_Window* window, const std::vector<uint8_t>& frame,
+                            const platform::Palette& palette,
+                            std::optional<graphics::Point> pointer) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s == nullptr || s->format->BytesPerPixel != 4) return "no 32-bit surface";
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t want = Expected(s, x, y, frame, palette, pointer);
+            if (row[x] != want) {
+                return "window pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                       std::to_string(row[x]) + ", not " + std::to_string(want);
+            }
+        }
+    }
+    return "";
+}
+
+TEST_F(SdlDisplayTest, ShowsEveryChangeWhateverPartsItPaints) {
     platform::Palette palette{};
-    display_->Present(frame.data(), palette, true);
-    for (int i = 0; i < 3; ++i) display_->ReadPointer();  // idle: waits briefly, no hang
-    SUCCEED();
+    for (size_t i = 0; i < 16; ++i) {
+        palette[i] = {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 8),
+                      static_cast<uint8_t>(i * 5)};
+    }
+    std::vector<uint8_t> frame(640 * 480);
+    uint32_t seed = 1;
+    for (uint8_t& p : frame) p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 28);
+    std::optional<graphics::Point> pointer;  // where the arrow should be
+    bool visible = true;
+
+    auto bar = [&](int x1, int y1, int x2, int y2, uint8_t color) {
+        platform::TileSet touched;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) frame[static_cast<size_t>(y * 640 + x)] = color;
+        touched.Mark(x1, y1, x2, y2);
+        display_->Present({frame.data(), palette, touched, visible});
+    };
+    auto crossing = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(window_);
+        Push(e);
+    };
+    auto point_at = [&](int x, int y) {  // a screen pixel, through the window
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const int scale = std::max(1, std::min(w / 640, h / 480));
+        crossing(SDL_WINDOWEVENT_ENTER);
+        Push(Motion(SDL_GetWindowID(window_), (w - 640 * scale) / 2 + x * scale + scale / 2,
+                    (h - 480 * scale) / 2 + y * scale + scale / 2));
+        pointer = graphics::Point{x, y};
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the first frame, the pointer over it",
+         [&] {
+             platform::TileSet all;
+             all.MarkAll();
+             point_at(100, 50);
+             display_->Present({frame.data(), palette, all, visible});
+         }},
+        {"a bar across tiles", [&] { bar(30, 20, 75, 40, 3); }},
+        {"a bar under the pointer", [&] { bar(95, 45, 105, 60, 12); }},
+        {"touched but unchanged", [&] { bar(30, 20, 75, 40, 3); }},
+        {"the pointer moved", [&] { point_at(400, 300); }},
+        {"the pointer at the bottom-right corner", [&] { point_at(639, 479); }},
+        {"the pointer gone from the window",
+         [&] {
+             crossing(SDL_WINDOWEVENT_LEAVE);
+             pointer.reset();
+         }},
+        {"the pointer back", [&] { point_at(5, 5); }},
+        {"the pointer hidden",
+         [&] {
+             visible = false;
+             pointer.reset();
+             display_->Present({frame.data(), palette, platform::TileSet{}, visible});
+         }},
+        {"a larger window: scale 2 with borders", [&] { SDL_SetWindowSize(window_, 1400, 1000); }},
+        {"shown again when exposed",
+         [&] {
+             SDL_Surface* s = SDL_GetWindowSurface(window_);
+             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 1, 2, 3));
+             crossing(SDL_WINDOWEVENT_EXPOSED);
+         }},
+        {"a window smaller than the screen", [&] { SDL_SetWindowSize(window_, 600, 400); }},
+        {"a bar at its edge", [&] { bar(600, 400, 639, 479, 7); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        // Reads idle for a frame interval or two: the display shows what is due.
+        for (int i = 0; i < 4; ++i) display_->ReadPointer();
+        EXPECT_EQ(FirstDifference(window_, frame, palette, pointer), "");
+    }
 }
 
 // Sets the environment for a scope, and restores it.

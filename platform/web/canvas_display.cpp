@@ -1,11 +1,8 @@
 #include "platform/web/canvas_display.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
-#include <utility>
 
-#include "platform/graphics/pointer.h"
 #include "platform/term/glyphs.h"
 #include "platform/web/page.h"
 
@@ -22,8 +19,9 @@ constexpr int kPointerWaitMs = 10;  // a pointer read with nothing new
 bool CanvasDisplay::Open() {
     if (!open_) open_ = web_graphics_open();
     held_ = pressed_ = 0;
-    shown_.assign(kPixels, 0);  // nothing shown: unlike any frame, whose pixels are opaque
-    need_render_ = true;
+    SetPalette(palette_);
+    pending_.MarkAll();  // nothing shown yet
+    drawn_pointer_.reset();
     return open_;
 }
 
@@ -32,16 +30,22 @@ void CanvasDisplay::Close() {
     open_ = false;
 }
 
-void CanvasDisplay::Present(const uint8_t* pixels, const platform::Palette& palette,
-                            bool pointer_visible) {
-    if (std::memcmp(frame_.data(), pixels, frame_.size()) == 0 && palette == palette_ &&
-        pointer_visible == pointer_visible_) {
-        return;  // nothing new to show
-    }
-    std::memcpy(frame_.data(), pixels, frame_.size());
+void CanvasDisplay::SetPalette(const platform::Palette& palette) {
     palette_ = palette;
-    pointer_visible_ = pointer_visible;
-    need_render_ = true;
+    for (size_t i = 0; i < 16; ++i) {
+        const platform::Rgb& c = palette_[i];
+        colors_.palette[i] =
+            0xFF000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;  // R, G, B, A bytes
+    }
+    colors_.outline = 0xFF000000u;
+    colors_.fill = 0xFFFFFFFFu;
+    pending_.MarkAll();
+}
+
+void CanvasDisplay::Present(const platform::Frame& frame) {
+    if (frame.palette != palette_) SetPalette(frame.palette);
+    pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    pointer_visible_ = frame.pointer_visible;
 }
 
 // Frames are shown when the program comes back for the pointer or the keys:
@@ -83,7 +87,6 @@ bool CanvasDisplay::Update() {
     uint8_t held = 0, pressed = 0;
     bool inside = false;
     if (!web_read_pointer(&x, &y, &held, &pressed, &inside)) return false;
-    if (pointer_visible_ && (x != x_ || y != y_ || inside != inside_)) need_render_ = true;
     x_ = x;
     y_ = y;
     held_ = held;
@@ -95,33 +98,46 @@ bool CanvasDisplay::Update() {
 // Waits for input, but no longer than until a frame falls due.
 void CanvasDisplay::WaitForEvents(int wait_ms) {
     MaybeRender();
-    if (need_render_) {
+    if (RenderDue()) {
         double due = last_render_ms_ + kFrameIntervalMs - web_now_ms();
         wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
     }
     page_.Turn(wait_ms);
 }
 
+// Where the arrow is to be: at the pointer while it is over the canvas.
+std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
+    if (!pointer_visible_ || !inside_) return std::nullopt;
+    return graphics::Point{x_, y_};
+}
+
+bool CanvasDisplay::RenderDue() const {
+    return !pending_.Empty() || WantedPointer() != drawn_pointer_;
+}
+
 void CanvasDisplay::MaybeRender() {
-    if (!need_render_) return;
+    if (!RenderDue()) return;
     const double now = web_now_ms();
     if (now - last_render_ms_ < kFrameIntervalMs) return;
-    need_render_ = false;
     last_render_ms_ = now;
-    uint32_t lut[16];
-    for (size_t i = 0; i < 16; ++i) {
-        const platform::Rgb& c = palette_[i];
-        lut[i] = 0xFF000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;  // R, G, B, A bytes
+    const std::optional<graphics::Point> pointer = WantedPointer();
+    if (pointer != drawn_pointer_) {
+        if (drawn_pointer_)
+            pending_.Mark(graphics::PointerRect(drawn_pointer_->x, drawn_pointer_->y));
+        if (pointer) pending_.Mark(graphics::PointerRect(pointer->x, pointer->y));
     }
-    for (size_t i = 0; i < kPixels; ++i) rgba_[i] = lut[frame_[i] & 0x0F];
-    if (pointer_visible_ && inside_) {
-        graphics::DrawPointer(rgba_.data(), platform::kGraphicsWidth * 4, x_, y_, 0xFF000000u,
-                              0xFFFFFFFFu);
+    drawn_pointer_ = pointer;
+    rects_.clear();
+    constexpr ptrdiff_t kPitch = platform::kGraphicsWidth * 4;
+    for (const platform::PixelRect& r : pending_.Rects()) {
+        graphics::Paint(frame_.data(), r, 1, colors_, pointer,
+                        reinterpret_cast<uint8_t*>(shown_.data()) + r.y * kPitch + r.x * 4, kPitch);
+        rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
     }
-    if (rgba_ == shown_) return;
-    std::swap(shown_, rgba_);  // the next frame is drawn whole into the other one
+    pending_.Clear();
     page_.Shown();
-    web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()));
+    web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()), rects_.data(),
+                      static_cast<int>(rects_.size() / 4));
 }
 
 }  // namespace web

@@ -1,14 +1,16 @@
 // The page's canvas as graphics display: frames in the palette's colours with
 // the driver's pointer drawn over them, shown at most once a frame and only
-// when they differ from the last one shown; the pointer as the page reads it
-// over the canvas; keys from the page's keyboard (the terminal widget's).
+// the rectangles that differ from the last one shown; the pointer as the page
+// reads it over the canvas; keys from the page's keyboard (the terminal
+// widget's).
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/display.h"
+#include "platform/graphics/paint.h"
 #include "platform/web/page_io.h"
 
 namespace web {
@@ -20,8 +22,7 @@ public:
 
     bool Open() override;
     void Close() override;
-    void Present(const uint8_t* pixels, const platform::Palette& palette,
-                 bool pointer_visible) override;
+    void Present(const platform::Frame& frame) override;
     platform::PointerReading ReadPointer() override;
     void TextDrawn(std::string_view text) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
@@ -29,18 +30,23 @@ public:
 private:
     bool Update();  // reads the pointer; true when it changed
     void WaitForEvents(int wait_ms);
+    void SetPalette(const platform::Palette& palette);
+    std::optional<graphics::Point> WantedPointer() const;
+    bool RenderDue() const;
     void MaybeRender();
 
     static constexpr size_t kPixels = platform::kGraphicsWidth * platform::kGraphicsHeight;
 
     Page& page_;
     bool open_ = false;
-    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);
-    std::vector<uint32_t> rgba_ = std::vector<uint32_t>(kPixels);   // the next frame as shown
-    std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // the one on the canvas
+    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);    // as shown
+    std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
+    std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
     platform::Palette palette_{};
+    graphics::Colors colors_{};
     bool pointer_visible_ = false;
-    bool need_render_ = false;
+    platform::TileSet pending_;                     // tiles to paint again
+    std::optional<graphics::Point> drawn_pointer_;  // where the arrow is on the canvas
     double last_render_ms_ = -1000;
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0, pressed_ = 0;

@@ -27,8 +27,9 @@ void web_tone(int hertz);
 // The canvas: shown (true when there is one) and hidden.
 bool web_graphics_open();
 void web_graphics_close();
-// Shows a 640x480 frame, 4 bytes (red, green, blue, 255) per pixel, row by row.
-void web_graphics_show(const uint8_t* rgba);
+// Shows these rectangles (x, y, width, height each) of a 640x480 frame, 4 bytes
+// (red, green, blue, 255) per pixel, row by row.
+void web_graphics_show(const uint8_t* rgba, const int32_t* rects, int count);
 // Text the program drew on the canvas (UTF-8), the last of which the page offers as text.
 void web_graphics_text(const char* text, int length);
 // The pointer over the canvas in its pixels: position, buttons held and buttons

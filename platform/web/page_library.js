@@ -35,8 +35,8 @@ mergeInto(LibraryManager.library, {
   web_graphics_close: function () {
     Module.page.closeGraphics();
   },
-  web_graphics_show: function (rgba) {
-    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+  web_graphics_show: function (rgba, rects, count) {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), new Int32Array(HEAPU8.buffer, rects, count * 4));
   },
   web_graphics_text: function (text, length) {
     Module.page.graphicsText(HEAPU8.slice(text, text + length));

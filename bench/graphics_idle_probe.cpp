@@ -1,12 +1,14 @@
 // Measures the pointer loop at rest in the real window: how often it passes,
-// the CPU it takes and the frames shown a second. Not a test; run it by hand
-// from a directory that holds EGAVGA.BGI, with a display (Xvfb will do):
+// the CPU it takes and the frames handed to the window a second. Not a test;
+// run it by hand, with a display (Xvfb will do):
 //   graphics_idle_probe [seconds]
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/bgi.h"
 #include "platform/keyboard.h"
@@ -17,7 +19,27 @@
 
 namespace {
 
-graphics::SdlDisplayHandle g_window;
+// The window, counting the frames it is handed.
+class CountingDisplay : public platform::Display {
+public:
+    bool Open() override { return window_->Open(); }
+    void Close() override { window_->Close(); }
+    void Present(const platform::Frame& frame) override {
+        ++frames_;
+        window_->Present(frame);
+    }
+    platform::PointerReading ReadPointer() override { return window_->ReadPointer(); }
+    void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override {
+        window_->PollInput(keys, wait);
+    }
+    int64_t frames() const { return frames_; }
+
+private:
+    std::unique_ptr<platform::Display> window_ = graphics::MakeSdlDisplay();
+    int64_t frames_ = 0;
+};
+
+CountingDisplay g_window;
 double g_seconds = 10;
 
 double CpuSeconds() {
@@ -39,7 +61,7 @@ void Probe() {
     mouse::show();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = CpuSeconds();
-    const int64_t frames_start = g_window.stats->frames_shown();
+    const int64_t frames_start = g_window.frames();
     long passes = 0;
     int16_t x = 0, y = 0;
     uint16_t buttons = 0;
@@ -49,9 +71,9 @@ void Probe() {
         if (keyboard::keypressed()) keyboard::readkey();
         ++passes;
     }
-    std::printf("passes/s %.0f, CPU %.1f%%, frames shown/s %.2f\n", passes / g_seconds,
+    std::printf("passes/s %.0f, CPU %.1f%%, frames handed/s %.2f\n", passes / g_seconds,
                 100 * (CpuSeconds() - cpu_start) / g_seconds,
-                static_cast<double>(g_window.stats->frames_shown() - frames_start) / g_seconds);
+                static_cast<double>(g_window.frames() - frames_start) / g_seconds);
     bgi::closegraph();
 }
 
@@ -59,9 +81,8 @@ void Probe() {
 
 int main(int argc, char** argv) {
     if (argc > 1) g_seconds = std::atof(argv[1]);
-    g_window = graphics::MakeSdlDisplayWithStats();
-    platform::ScriptedBackend backend;  // keys come from the window only
-    platform::RunProgram(platform::Devices{backend, backend, backend, g_window.display.get()},
-                         Probe);
+    if (chdir(DOSPROGS_BIN_DIR) != 0) return 1;  // the driver file is there
+    platform::ScriptedBackend backend;           // keys come from the window only
+    platform::RunProgram(platform::Devices{backend, backend, backend, &g_window}, Probe);
     return 0;
 }
