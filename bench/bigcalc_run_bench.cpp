@@ -65,7 +65,7 @@ std::string LastRow(const Run& run) {
 // of the last answer until the listing, and the bytes sent to the terminal in
 // that time. A negative value with the reason in `error` when it fails.
 struct ProgramRun {
-    double seconds = -1, listingSeconds = -1;
+    double seconds = -1, listingSeconds = -1, cpuSeconds = 0;  // CPU: until the listing
     size_t bytes = 0;
 };
 ProgramRun ProgramSeconds(const Run& run, const std::string& dir, const std::string& lastRow,
@@ -97,6 +97,7 @@ ProgramRun ProgramSeconds(const Run& run, const std::string& dir, const std::str
         return result;
     }
     result.listingSeconds = bench::SecondsSince(enter);
+    result.cpuSeconds = bench::CpuSeconds(p.pid());
     result.bytes = p.BytesReceived() - before;
     p.Send("x");
     if (p.WaitExit(e2e::kDefaultWait) != 0) {
@@ -121,8 +122,10 @@ double PythonSeconds(const Run& run, const std::string& lastRow, std::string& er
     return bench::SecondsSince(start);
 }
 
-// Seconds from the fork of the C loop until it has been reaped, or a negative value.
-double CLoopSeconds(const Run& run, const std::string& lastRow, std::string& error) {
+// Seconds from the fork of the C loop until it has been reaped, or a negative
+// value; its CPU seconds in `cpuSeconds`.
+double CLoopSeconds(const Run& run, const std::string& lastRow, double& cpuSeconds,
+                    std::string& error) {
     std::vector<std::string> args = {e2e::BinaryPath("gmp_product_loop")};
     if (run.factorial) {
         args.insert(args.end(), {"factorial", std::to_string(run.steps)});
@@ -130,7 +133,7 @@ double CLoopSeconds(const Run& run, const std::string& lastRow, std::string& err
         args.insert(args.end(), {"power", std::to_string(run.base), std::to_string(run.steps)});
     }
     std::string output;
-    const double seconds = bench::PlainRunSeconds(args, output);
+    const double seconds = bench::PlainRunSeconds(args, output, cpuSeconds);
     if (seconds < 0 || !output.ends_with(lastRow + "\n")) {
         error = "no number from the C loop";
         return -1;
@@ -147,13 +150,14 @@ void WholeRun(benchmark::State& state, const Run& run) {
     const std::string lastRow = LastRow(run);
     const auto dir = std::filesystem::temp_directory_path() / "bigcalc-run-bench";
     std::filesystem::create_directories(dir);
-    std::vector<double> program, listing, python, c, arithmetic;
+    std::vector<double> program, listing, python, c, arithmetic, programCpu, cCpu;
     double bytes = 0;
     for (auto _ : state) {
         std::string error;
         const ProgramRun one = ProgramSeconds(run, dir.string(), lastRow, error);
         const double pythonSeconds = withPeers ? PythonSeconds(run, lastRow, error) : 0;
-        const double cSeconds = withPeers ? CLoopSeconds(run, lastRow, error) : 0;
+        double cCpuSeconds = 0;
+        const double cSeconds = withPeers ? CLoopSeconds(run, lastRow, cCpuSeconds, error) : 0;
         if (one.seconds < 0 || pythonSeconds < 0 || cSeconds < 0) {
             state.SkipWithError(error.c_str());
             return;
@@ -163,6 +167,8 @@ void WholeRun(benchmark::State& state, const Run& run) {
         listing.push_back(one.listingSeconds);
         python.push_back(pythonSeconds);
         c.push_back(cSeconds);
+        programCpu.push_back(one.cpuSeconds);
+        cCpu.push_back(cCpuSeconds);
         bytes += static_cast<double>(one.bytes);
         arithmetic.push_back(ArithmeticSeconds(run));
     }
@@ -176,6 +182,9 @@ void WholeRun(benchmark::State& state, const Run& run) {
         bench::ReportMs(state, "c", c);
         state.counters["run_to_python"] = median / bench::Median(python);
         state.counters["run_to_c"] = median / bench::Median(c);  // goal: at most 1.15
+        // On a busy machine: the program's CPU until the listing against the C loop's.
+        state.counters["run_cpu_ms"] = bench::Median(programCpu) * 1e3;
+        state.counters["c_cpu_ms"] = bench::Median(cCpu) * 1e3;
     } else {
         // The listing against the arithmetic measured right after it. Goal: at most 3.
         std::vector<double> beyond;

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,15 +29,6 @@ struct Prompt {
 };
 
 const Prompt kLine{"first_line", 1, "Podaj:"};  // the C program's one line
-
-// The seconds the process has run on a CPU so far (on a busy machine far
-// steadier than the time on the clock), or 0 where the kernel does not say.
-double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    double nanoseconds = 0;
-    in >> nanoseconds;
-    return nanoseconds * 1e-9;
-}
 
 struct Started {
     double seconds = -1, cpuSeconds = 0;
@@ -61,7 +51,7 @@ Started SecondsToPrompt(const e2e::Options& options, const Prompt& prompt) {
             e2e::kDefaultWait))
         return started;
     started.seconds = bench::SecondsSince(start);
-    started.cpuSeconds = CpuSeconds(p.pid());
+    started.cpuSeconds = bench::CpuSeconds(p.pid());
     return started;
 }
 

@@ -6,11 +6,13 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,20 @@ inline void ReportMs(benchmark::State& state, const std::string& name,
     state.counters[name + "_max_ms"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
 }
 
+// The seconds a running process has spent on a CPU so far (on a busy machine
+// far steadier than the time on the clock), or 0 where the kernel does not say.
+inline double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    in >> nanoseconds;
+    return nanoseconds * 1e-9;
+}
+
 // Runs argv[0] (a path) with standard input from /dev/null and standard output
 // into `output`: its seconds from fork to reaped, or a negative value when it
-// could not start or did not end with 0.
-inline double PlainRunSeconds(const std::vector<std::string>& args, std::string& output) {
+// could not start or did not end with 0; its CPU seconds in `cpuSeconds`.
+inline double PlainRunSeconds(const std::vector<std::string>& args, std::string& output,
+                              double& cpuSeconds) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -66,9 +78,12 @@ inline double PlainRunSeconds(const std::vector<std::string>& args, std::string&
             break;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const double seconds = SecondsSince(start);
+    const auto inSeconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    cpuSeconds = inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime);
     close(out[0]);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
