@@ -220,6 +220,23 @@ TEST(Keyboard, PollsWithoutWaitAskOnlyAfterAnArrival) {
     EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10}));
 }
 
+// A console whose input comes only in the turns its polls give (the page)
+// keeps its flag down, and still gets a poll each time the quick answers run out.
+TEST(Keyboard, AWorkingLoopAsksAFlagThatStaysDownEveryFewPolls) {
+    WaitRecorder backend;
+    backend.signals_arrivals = true;
+    int found = 0;
+    platform::RunProgram(backend.devices(), [&] {
+        for (int i = 0; i < 100; ++i) {
+            keyboard::note_work();
+            found += keyboard::keypressed() ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(found, 0);
+    // Polls 33, 65 and 97, each after 31 answered inline.
+    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 0, 0}));
+}
+
 TEST(Speaker, DelayShowsTheScreenFirst) {
     WaitRecorder backend;
     platform::RunProgram(backend.devices(), [] {

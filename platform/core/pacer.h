@@ -44,8 +44,13 @@ public:
     void BeforeWait() {
         if (dirty_ || !presented_) PresentNow();
     }
+    // Whether the last BeforePoll ended a stretch of quick answers: that poll
+    // asks the console, so that one whose input comes only in the turns its
+    // polls give (the page) has them.
+    bool QuickStretchEnded() const { return stretch_ended_; }
     // keypressed is about to poll: how long the poll may wait.
     std::chrono::milliseconds BeforePoll() {
+        stretch_ended_ = false;
         if (WorkingPoll()) return std::chrono::milliseconds{0};
         BeforeWait();
         const bool single_look = key_taken_;
@@ -79,6 +84,7 @@ private:
         if (quick_.looks == 0) {
             PresentIfDue();  // the turn after kQuickLooks quick answers
             quick_.looks = kQuickLooks;
+            stretch_ended_ = quick_.armed;
         } else {
             AfterWrite();
         }
@@ -103,6 +109,7 @@ private:
     static constexpr uint8_t kQuickLooks = 32;
     keyboard::internal::QuickPoll quick_;  // output since the last poll, and the quick answer
     bool key_taken_ = false;               // a key taken or waited for since the last poll
+    bool stretch_ended_ = false;           // the last BeforePoll ran out of quick answers
     bool closed_ = false;                  // standard output written; no more presents
     int64_t last_present_ns_ = 0;
     uint32_t writes_ = 0;  // write statements, for looking at the clock now and then

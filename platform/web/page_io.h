@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,11 +85,16 @@ public:
 
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+    // Input comes only in the page's turns, which PollInput takes and leaves
+    // nothing behind: the flag stays down, and a working loop's polls are
+    // answered inline but for one in every few, which takes a turn when due.
+    const volatile sig_atomic_t* InputArrival() override { return &no_arrival_; }
     void WriteStandardOutput(std::string_view text) override;
 
 private:
     Page& page_;
     term::FrameEncoder encoder_;
+    volatile sig_atomic_t no_arrival_ = 0;
 };
 
 // The page's audio: a square wave while a tone is on.
