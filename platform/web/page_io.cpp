@@ -21,6 +21,7 @@ void Page::TurnIfDue() {
     if (since > 0.5 && skip_ > 1) skip_ /= 2;
     if (now - last_turn_ms_ < kTurnIntervalMs) return;
     web_yield();
+    clock_.Turned();
     last_turn_ms_ = NowMs();
     turned_ = true;
 }
@@ -28,6 +29,7 @@ void Page::TurnIfDue() {
 void Page::Wait(int milliseconds) {
     if (idle_ms_ >= kIdleAfterMs) milliseconds = std::max(milliseconds, kIdleWaitMs);
     idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
+    clock_.Turned();
     last_turn_ms_ = NowMs();
     turned_ = true;
 }
@@ -76,12 +78,21 @@ void PageSpeaker::Tone(int hertz) { web_tone(hertz); }
 
 void PageClock::Delay(int milliseconds) {
     if (milliseconds > 0) emscripten_sleep(static_cast<unsigned>(milliseconds));
+    Turned();
 }
 
 daytime::TimeOfDay PageClock::Now() { return daytime::FromSystemClock(); }
 
 std::chrono::nanoseconds PageClock::MonotonicNow() {
-    return std::chrono::nanoseconds{static_cast<int64_t>(web_now_ms() * 1e6)};
+    if (reads_left_ > 0) {
+        --reads_left_;
+        return last_;
+    }
+    reads_left_ = kCoarseReads;
+    last_ = std::chrono::nanoseconds{static_cast<int64_t>(web_now_ms() * 1e6)};
+    return last_;
 }
+
+double PageClock::ExactMs() { return web_now_ms(); }
 
 }  // namespace web

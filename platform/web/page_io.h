@@ -29,12 +29,24 @@ inline constexpr double kTurnIntervalMs = 4.0;
 inline constexpr int kIdleAfterMs = 1000;
 inline constexpr int kIdleWaitMs = 100;
 
-// Delays are turns of the page; the time of day is local time.
+// Delays are turns of the page; the time of day is local time. The monotonic
+// time is coarse: between two turns the page's clock is read once every few
+// reads, as a read is a call into the page that costs dozens of a busy loop's
+// steps, and the pacer reads it every few polls while a frame is pending.
 class PageClock : public platform::Clock {
 public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override;
     std::chrono::nanoseconds MonotonicNow() override;
+    // The page's clock, read now, in milliseconds.
+    double ExactMs();
+    // The page had a turn: the next read looks at its clock.
+    void Turned() { reads_left_ = 0; }
+
+private:
+    static constexpr int kCoarseReads = 15;  // reads answered from the last look
+    int reads_left_ = 0;
+    std::chrono::nanoseconds last_{0};
 };
 
 // The page's turns and the keys typed on it, shared by the console and the canvas.
@@ -60,7 +72,7 @@ public:
     platform::Clock& clock() { return clock_; }
 
 private:
-    double NowMs() { return static_cast<double>(clock_.MonotonicNow().count()) / 1e6; }
+    double NowMs() { return clock_.ExactMs(); }
 
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
