@@ -82,8 +82,9 @@ const WHOLE_RUNS = [
   { name: 'talumo 1^100000000', native: 'talumo_1_100000000', answers: ['1'], last: '100000000', result: 1n },
 ];
 
-// The native program's runs in one batch of bigcalc_run_bench: their median,
-// min and max in milliseconds.
+// The native program's runs in one batch of bigcalc_run_bench: from the Enter
+// to the listing (median, min and max in milliseconds) and the median from
+// exec to exit.
 function nativeRun(run) {
   const out = execFileSync(
     join(NATIVE_BIN, 'bigcalc_run_bench'),
@@ -91,7 +92,7 @@ function nativeRun(run) {
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
   );
   const b = JSON.parse(out).benchmarks[0];
-  return { median: b.listing_median_ms, min: b.listing_min_ms, max: b.listing_max_ms };
+  return { median: b.listing_median_ms, min: b.listing_min_ms, max: b.listing_max_ms, whole: b.run_median_ms };
 }
 
 async function pageRunMs(session, run) {
@@ -239,9 +240,10 @@ try {
         if (i % 3 === 0) native.push(nativeRun(run));
       }
       const nativeMedian = median(native.map((n) => n.median));
+      const nativeWhole = median(native.map((n) => n.whole));
       const spread = (v) => `min ${ms(Math.min(...v))}, max ${ms(Math.max(...v))}`;
       console.log(
-        `${run.name}, last Enter to the listing: page ${ms(median(web))} (${spread(web)}), native ${ms(nativeMedian)} (${spread(native.flatMap((n) => [n.min, n.max]))}): ${(median(web) / nativeMedian).toFixed(2)}x (goal: at most 2x)`,
+        `${run.name}, last Enter to the listing: page ${ms(median(web))} (${spread(web)}), native ${ms(nativeMedian)} (${spread(native.flatMap((n) => [n.min, n.max]))}; exec to exit ${ms(nativeWhole)}): ${(median(web) / nativeMedian).toFixed(2)}x (goal: at most 2x)`,
       );
     }
   }
