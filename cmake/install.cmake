@@ -1,5 +1,6 @@
 # Installation: cmake --install build --prefix P puts the programs, the
-# graphics files, the manual pages and the licences under P. The Debian
+# graphics files, the manual pages, the desktop entries, icons and AppStream
+# record, and the licences under P. The Debian
 # package (debian/rules) moves the programs to games/ and their files to
 # share/games/dosprogs.
 #
@@ -69,6 +70,27 @@ exec "$here/@STACKDEMO_BIN_TO_LIB@/stackdemo" "$@"
 ]])
   install(PROGRAMS ${CMAKE_BINARY_DIR}/wrapper/stackdemo DESTINATION ${DOSPROGS_INSTALL_BINDIR})
   dosprogs_install_manual(stackdemo)
+endif()
+
+# On the desktop: a menu entry per program, its icons in the hicolor theme and
+# the package's AppStream record. An entry starts its program by its full path
+# (a desktop session's PATH may lack /usr/games), written when installing, under
+# the prefix given then.
+if(TARGET icons)
+  foreach(program talumo kevrid vortell stackdemo)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set(staged ${CMAKE_BINARY_DIR}/desktop/entries/${program}.desktop)
+    install(CODE "
+      file(READ [[${PROJECT_SOURCE_DIR}/desktop/${program}.desktop]] entry)
+      string(REPLACE \"Exec=${program}\n\"
+             \"Exec=\${CMAKE_INSTALL_PREFIX}/${DOSPROGS_INSTALL_BINDIR}/${program}\n\" entry \"\${entry}\")
+      file(WRITE [[${staged}]] \"\${entry}\")
+      file(INSTALL [[${staged}]] DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
+  endforeach()
+  install(DIRECTORY ${DOSPROGS_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  install(FILES desktop/org.example.dosprogs.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
 if(DOSPROGS_INSTALL_LICENSES)

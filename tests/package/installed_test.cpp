@@ -94,6 +94,7 @@ TEST_F(Installed, CalculatorsWriteTheirResultWhereTheyAreStarted) {
 TEST_F(Installed, VortellShowsThePasswordAndItsCode) {
     auto p = Start("vortell", {"SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+    ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));  // in its wait: no key typed ahead
     p.Send("Haslo123\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     std::string rows;
