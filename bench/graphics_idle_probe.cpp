@@ -16,13 +16,14 @@
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/term/system_clock.h"
 
 namespace {
 
 // The window, counting the frames it is handed.
 class CountingDisplay : public platform::Display {
 public:
-    bool Open() override { return window_->Open(); }
+    bool Open(platform::Clock& clock) override { return window_->Open(clock); }
     void Close() override { window_->Close(); }
     void Present(const platform::Frame& frame) override {
         ++frames_;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (argc > 1) g_seconds = std::atof(argv[1]);
     if (chdir(DOSPROGS_BIN_DIR) != 0) return 1;  // the driver file is there
     platform::ScriptedBackend backend;           // keys come from the window only
-    platform::RunProgram(platform::Devices{backend, backend, backend, &g_window}, Probe);
+    term::SystemClock clock;                     // real time, as the window waits it
+    platform::RunProgram(platform::Devices{backend, backend, clock, &g_window}, Probe);
     return 0;
 }

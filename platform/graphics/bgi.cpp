@@ -238,8 +238,9 @@ void initgraph(int& driver, int& mode, std::string_view path) {
         return fail(kNoLoadMemory);
     }
 
-    platform::Display* display = platform::RunDevices().display;
-    if (display == nullptr || !display->Open()) {
+    const platform::Devices& devices = platform::RunDevices();
+    platform::Display* display = devices.display;
+    if (display == nullptr || !display->Open(devices.clock)) {
         graphics::ReleaseBlocks(s);
         return fail(kNotDetected);
     }

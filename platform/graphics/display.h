@@ -21,8 +21,9 @@ struct PointerReading {
 
 class Display : public InputSource {
 public:
-    // Open the window; false when there is no display to open.
-    virtual bool Open() = 0;
+    // Open the window for a run on `clock`, the only time the display reads
+    // while open; false when there is no display to open.
+    virtual bool Open(Clock& clock) = 0;
     // Why the last Open failed, in the window system's words; empty when it did not.
     virtual std::string OpenFailure() const { return {}; }
     virtual void Close() = 0;

@@ -25,6 +25,33 @@ const char* const kPointerShape[kPointerRows] = {
     ".....####..",  //
 };
 
+namespace {
+
+// Each of the line's `w` pixels `scale` times, the common scales unrolled.
+template <int kScale>
+void Widen(const uint32_t* line, int w, uint32_t* out) {
+    for (int i = 0; i < w; ++i)
+        for (int k = 0; k < kScale; ++k) out[i * kScale + k] = line[i];
+}
+
+void Widen(const uint32_t* line, int w, int scale, uint32_t* out) {
+    switch (scale) {
+        case 1:
+            std::memcpy(out, line, static_cast<size_t>(w) * 4);
+            return;
+        case 2:
+            return Widen<2>(line, w, out);
+        case 3:
+            return Widen<3>(line, w, out);
+        case 4:
+            return Widen<4>(line, w, out);
+        default:
+            for (int i = 0; i < w; ++i) std::fill_n(out + i * scale, scale, line[i]);
+    }
+}
+
+}  // namespace
+
 void Paint(const uint8_t* frame, const platform::PixelRect& rect, int scale, const Colors& colors,
            std::optional<Point> pointer, uint8_t* out, ptrdiff_t pitch) {
     std::array<uint32_t, platform::kGraphicsWidth> line;
@@ -43,14 +70,8 @@ void Paint(const uint8_t* frame, const platform::PixelRect& rect, int scale, con
                     line[static_cast<size_t>(x - rect.x)] = c == '#' ? colors.outline : colors.fill;
             }
         }
-        auto* first = reinterpret_cast<uint32_t*>(out);
-        if (scale == 1) {
-            std::memcpy(first, line.data(), row_bytes);
-        } else {
-            for (int i = 0; i < rect.w; ++i)
-                std::fill_n(first + i * scale, scale, line[static_cast<size_t>(i)]);
-            for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch, out, row_bytes);
-        }
+        Widen(line.data(), rect.w, scale, reinterpret_cast<uint32_t*>(out));
+        for (int k = 1; k < scale; ++k) std::memcpy(out + k * pitch, out, row_bytes);
         out += scale * pitch;
     }
 }

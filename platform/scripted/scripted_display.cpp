@@ -17,7 +17,7 @@ void ScriptedDisplay::PressAt(std::chrono::milliseconds time, uint16_t word) {
     keys_.insert(at, {time.count(), word});
 }
 
-bool ScriptedDisplay::Open() {
+bool ScriptedDisplay::Open(Clock& /*clock*/) {
     if (!available_) return false;
     open_ = true;
     return true;

@@ -46,7 +46,7 @@ public:
     void UseBackend(ScriptedBackend* backend) { backend_ = backend; }
     int64_t NextEventTime() const;
 
-    bool Open() override;
+    bool Open(Clock& clock) override;  // its time is the backend's
     void Close() override;
     void Present(const Frame& frame) override;
     PointerReading ReadPointer() override;

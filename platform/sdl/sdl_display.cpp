@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kWidth = platform::kGraphicsWidth;
 constexpr int kHeight = platform::kGraphicsHeight;
-constexpr uint64_t kFrameIntervalMs = 16;  // about 60 frames a second at most
-constexpr int kIdleWaitMs = 10;            // a pointer read with nothing new
+constexpr int64_t kFrameIntervalMs = 16;  // about 60 frames a second at most
+constexpr int kIdleWaitMs = 10;           // a pointer read with nothing new
 
 // Keys without a character, as the PC keyboard gives them.
 struct SpecialKey {
@@ -126,14 +126,11 @@ Layout LayoutFor(int width, int height) {
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The display's one reading of the clock.
-uint64_t NowMs() { return SDL_GetTicks64(); }
-
 class SdlDisplay : public platform::Display {
 public:
     ~SdlDisplay() override { Close(); }
 
-    bool Open() override;
+    bool Open(platform::Clock& clock) override;
     std::string OpenFailure() const override { return failure_; }
     void Close() override;
     void Present(const platform::Frame& frame) override;
@@ -155,7 +152,9 @@ private:
     bool TakeSurface();
     void DropSurface();
     void MapColors();
+    int64_t NowMs() const;
 
+    platform::Clock* clock_ = nullptr;  // the run's, while open
     bool video_started_ = false;
     std::string failure_;
     SDL_Window* window_ = nullptr;
@@ -172,7 +171,7 @@ private:
     bool whole_ = true;                   // the whole window to paint again
     std::optional<Point> drawn_pointer_;  // where the arrow is on the surface
     std::vector<SDL_Rect> updated_;
-    uint64_t last_render_ms_ = 0;
+    int64_t last_render_ms_ = 0;
     int16_t x_ = 0, y_ = 0;
     bool inside_ = false;  // the pointer is over the window (SDL's mouse focus)
     uint8_t held_ = 0;
@@ -180,8 +179,9 @@ private:
     std::vector<platform::KeyEvent> keys_;
 };
 
-bool SdlDisplay::Open() {
+bool SdlDisplay::Open(platform::Clock& clock) {
     if (window_ != nullptr) return true;
+    clock_ = &clock;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
     failure_ = SessionAvailable() ? "" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (!failure_.empty()) return false;
@@ -228,8 +228,14 @@ bool SdlDisplay::Open() {
     std::fill(frame_.begin(), frame_.end(), 0);
     pending_.Clear();
     drawn_pointer_.reset();
-    last_render_ms_ = 0;
+    last_render_ms_ = NowMs() - kFrameIntervalMs;  // the first frame at once
     return true;
+}
+
+// The display's one reading of the time.
+int64_t SdlDisplay::NowMs() const {
+    if (clock_ == nullptr) return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_->MonotonicNow()).count();
 }
 
 void SdlDisplay::Close() {
@@ -309,8 +315,8 @@ bool SdlDisplay::Pump(int wait_ms) {
     bool any = HandleQueued();
     if (!any && wait_ms > 0) {
         if (RenderDue()) {
-            uint64_t due = last_render_ms_ + kFrameIntervalMs;
-            uint64_t now = NowMs();
+            const int64_t due = last_render_ms_ + kFrameIntervalMs;
+            const int64_t now = NowMs();
             wait_ms = now >= due ? 0 : std::min<int>(wait_ms, static_cast<int>(due - now));
         }
         if (wait_ms > 0) any = WaitForEvents(wait_ms);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/paint.h"
@@ -20,12 +21,24 @@
 
 namespace {
 
+// Real time, as the window's waits take it.
+class SteadyClock : public platform::Clock {
+public:
+    void Delay(int milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds{milliseconds});
+    }
+    daytime::TimeOfDay Now() override { return {}; }
+    std::chrono::nanoseconds MonotonicNow() override {
+        return std::chrono::steady_clock::now().time_since_epoch();
+    }
+};
+
 class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         display_ = graphics::MakeSdlDisplay();
-        ASSERT_TRUE(display_->Open()) << SDL_GetError();
+        ASSERT_TRUE(display_->Open(clock_)) << SDL_GetError();
         // SDL2 lists no windows; their ids count from 1 for every start of its video.
         for (uint32_t id = 1; id < 64 && window_ == nullptr; ++id)
             window_ = SDL_GetWindowFromID(id);
@@ -41,6 +54,7 @@ protected:
         return words;
     }
 
+    SteadyClock clock_;
     std::unique_ptr<platform::Display> display_;
     SDL_Window* window_ = nullptr;
 };
@@ -334,7 +348,8 @@ TEST(SdlDisplay, OpenFailsWithoutASessionToShowIn) {
         env.Set("WAYLAND_DISPLAY", nullptr);
         env.Set("SDL_VIDEODRIVER", c.video_driver);
         auto display = graphics::MakeSdlDisplay();
-        EXPECT_FALSE(display->Open());
+        SteadyClock clock;
+        EXPECT_FALSE(display->Open(clock));
         display->Close();
     }
 }

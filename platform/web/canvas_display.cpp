@@ -16,7 +16,8 @@ constexpr int kPointerWaitMs = 10;  // a pointer read with nothing new
 
 }  // namespace
 
-bool CanvasDisplay::Open() {
+bool CanvasDisplay::Open(platform::Clock& clock) {
+    clock_ = &clock;
     if (!open_) open_ = web_graphics_open();
     held_ = pressed_ = 0;
     SetPalette(palette_);
@@ -99,10 +100,16 @@ bool CanvasDisplay::Update() {
 void CanvasDisplay::WaitForEvents(int wait_ms) {
     MaybeRender();
     if (RenderDue()) {
-        double due = last_render_ms_ + kFrameIntervalMs - web_now_ms();
+        double due = last_render_ms_ + kFrameIntervalMs - NowMs();
         wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
     }
     page_.Turn(wait_ms);
+}
+
+// The display's one reading of the time.
+double CanvasDisplay::NowMs() const {
+    if (clock_ == nullptr) return 0;
+    return std::chrono::duration<double, std::milli>(clock_->MonotonicNow()).count();
 }
 
 // Where the arrow is to be: at the pointer while it is over the canvas.
@@ -117,7 +124,7 @@ bool CanvasDisplay::RenderDue() const {
 
 void CanvasDisplay::MaybeRender() {
     if (!RenderDue()) return;
-    const double now = web_now_ms();
+    const double now = NowMs();
     if (now - last_render_ms_ < kFrameIntervalMs) return;
     last_render_ms_ = now;
     const std::optional<graphics::Point> pointer = WantedPointer();

@@ -20,7 +20,7 @@ public:
     explicit CanvasDisplay(Page& page) : page_(page) {}
     ~CanvasDisplay() override { Close(); }
 
-    bool Open() override;
+    bool Open(platform::Clock& clock) override;
     void Close() override;
     void Present(const platform::Frame& frame) override;
     platform::PointerReading ReadPointer() override;
@@ -31,6 +31,7 @@ private:
     bool Update();  // reads the pointer; true when it changed
     void WaitForEvents(int wait_ms);
     void SetPalette(const platform::Palette& palette);
+    double NowMs() const;
     std::optional<graphics::Point> WantedPointer() const;
     bool RenderDue() const;
     void MaybeRender();
@@ -38,6 +39,7 @@ private:
     static constexpr size_t kPixels = platform::kGraphicsWidth * platform::kGraphicsHeight;
 
     Page& page_;
+    platform::Clock* clock_ = nullptr;  // the run's, while open
     bool open_ = false;
     std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);    // as shown
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
