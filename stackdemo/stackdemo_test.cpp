@@ -613,10 +613,11 @@ TEST(StackdemoRun, EndsWithoutReport) {
         SCOPED_TRACE(c.name);
         DemoRun run;
         run.display.Move(320, 240);
-        // Building takes no virtual time (it draws between its polls); the
-        // pointer loop rests and waits.
-        if (c.break_while_building)
-            run.backend.Break(platform::When::Once([&run] { return run.display.presents() >= 5; }));
+        // Building takes 1 ms a square here; the pointer loop rests and waits.
+        if (c.break_while_building) {
+            run.backend.SetStepTime(1ms);
+            run.backend.Break(platform::When::At(5ms));
+        }
         if (c.break_in_pointer_loop) run.backend.Break(platform::When::At(1000ms));
         EXPECT_EQ(run.Start(c.driver ? WorkDirs().full : WorkDirs().no_driver), c.exit_code);
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(run.Row(int(i) + 1), c.rows[i]);

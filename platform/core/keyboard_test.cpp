@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,20 +113,38 @@ TEST(Keyboard, KeypressedTakesNothing) {
     EXPECT_EQ(code, 0);
 }
 
-// Virtual time passes in the waits of an idle loop: 10 ms a poll. A key due at
-// 25 ms comes in the third poll's wait, at its time.
-TEST(Keyboard, KeysArriveAtTheirVirtualTime) {
-    ScriptedBackend backend;
-    backend.Press(keys::ForCharacter('k'), platform::When::At(milliseconds{25}));
-    int polls_without = 0;
-    int64_t arrived_at = -1;
-    int code = RunScripted(backend, [&] {
-        while (!keyboard::keypressed()) ++polls_without;
-        arrived_at = backend.now_ms();
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(polls_without, 2);
-    EXPECT_EQ(arrived_at, 25);
+// A key at 25 ms is seen at 25 ms, by an idle loop (which waits for it) and
+// by a working one (1 ms a step); what the working loop writes is shown
+// within a frame of writing it, and before the program ends.
+TEST(Keyboard, KeysAreSeenAtOnceAndWorkIsShownWithinAFrame) {
+    for (bool working : {false, true}) {
+        SCOPED_TRACE(working ? "working" : "idle");
+        ScriptedBackend backend;
+        backend.SetStepTime(milliseconds{1});
+        backend.Press(keys::ForCharacter('k'), platform::When::At(milliseconds{25}));
+        int64_t seen_at = -1;
+        int last_step = -1;
+        int code = RunScripted(backend, [&] {
+            for (int step = 0; !keyboard::keypressed(); ++step) {
+                if (!working) continue;
+                console::gotoxy(1, 1);
+                console::write_int(step);
+                last_step = step;
+            }
+            seen_at = backend.now_ms();
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(seen_at, 25);
+        if (!working) continue;
+        const std::vector<int64_t>& shown = backend.present_times();
+        ASSERT_FALSE(shown.empty());
+        int64_t last = 0;
+        for (int64_t at : shown) {
+            EXPECT_LE(at - last, 16 + 1) << "a frame at " << at;
+            last = at;
+        }
+        EXPECT_EQ(backend.screen().RowText(1), std::to_string(last_step));
+    }
 }
 
 // Records the waits the keyboard asks for, and what was shown when it asked.
@@ -233,8 +252,11 @@ TEST(Keyboard, AWorkingLoopAsksAFlagThatStaysDownEveryFewPolls) {
         }
     });
     EXPECT_EQ(found, 0);
-    // Polls 33, 65 and 97, each after 31 answered inline.
-    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 0, 0}));
+    // On a clock that stands still the stretches grow to their longest: a
+    // few polls, none waiting, the rest answered inline.
+    EXPECT_GE(backend.waits.size(), 1u);
+    EXPECT_LE(backend.waits.size(), 8u);
+    EXPECT_EQ(std::count(backend.waits.begin(), backend.waits.end(), 0), std::ssize(backend.waits));
 }
 
 TEST(Speaker, DelayShowsTheScreenFirst) {

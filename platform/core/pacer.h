@@ -1,14 +1,39 @@
-// When the console model reaches the console's device, in one place.
+// When the console model reaches the console's device, and every other
+// interval the platform keeps: the pacing table and the rules it serves.
 //
-// The rule: present before every wait for input and at the end of the program;
-// otherwise at most once per 16 ms. Output since the last keyboard poll (console
-// text, graphics drawing, or work the program says it did) marks a working
-// loop: that poll does not wait. Without it the program idles, and a poll may
-// wait briefly so that an idle busy loop does not burn a core; only the first
-// poll after a key was taken or waited for does not, as a single look (a
-// closing flush of the keyboard) goes on at once. A working loop's poll while
-// nothing waits and a console that signals arrivals has had none is answered
-// by keypressed itself from the pacer's QuickPoll (keyboard.h), without a call.
+// Frames. The screen is presented before every wait for input, a delay or a
+// tone, and at the end of the program; otherwise at most once per
+// kFrameInterval. A resize or a continue after a stop marks it changed, like
+// output, so a flood of them is one frame per interval at most.
+//
+// Working and idle loops. Output since the last keyboard poll (console text,
+// graphics drawing, or work the program says it did) marks a working loop:
+// that poll does not wait. Without it the loop idles, and its poll waits up
+// to kIdlePollWait for input so that an idle busy loop does not burn a core;
+// only the first poll after a key was taken or waited for is a single look,
+// so that a closing flush of the keyboard goes on at once. A wait for a key
+// waits in steps of kKeyWait, the screen presented before each.
+//
+// Noticing input while a program works. A console that signals arrivals (the
+// terminal: SIGIO, unblocked at start whatever the parent's mask) is asked only
+// once one came: a working poll that finds its flag down, with no key
+// waiting, is answered by keypressed itself from QuickPoll (keyboard.h), but
+// for one poll each time a stretch of quick answers runs out (the page, whose
+// input comes only in the turns its polls give, keeps such a flag down). Any
+// other console is asked at every working poll; the terminal without the
+// signal reads at most once per kUnsignalledLook, and the page turns at most
+// once per kPageTurnInterval. A key taken while more wait looks for input
+// first, so a break behind them is marked at once.
+//
+// The clock. Read every 1 to kClockLookEvery write statements or quick
+// answers, not at each, as the calculators write and poll after every step:
+// the stride doubles while looks come less than 0.1 ms apart and halves while
+// they come more than 0.5 ms apart. The page, where a look costs a call out,
+// keeps its polls to the same pace, every 1 to kPageClockSkipMax of them.
+//
+// Rest. The page, after kRestAfter with nothing arriving and nothing shown,
+// waits at least kRestWait at a time (input still ends a wait at once).
+// Pointer reads with nothing new wait kPointerIdleWait.
 #pragma once
 
 #include <chrono>
@@ -18,14 +43,26 @@
 #include "platform/keyboard.h"
 #include "platform/model/console_model.h"
 
+namespace platform::pacing {
+
+using std::chrono::milliseconds;
+inline constexpr milliseconds kFrameInterval{16};
+inline constexpr milliseconds kIdlePollWait{10};
+inline constexpr milliseconds kKeyWait{100};
+inline constexpr milliseconds kUnsignalledLook{1};
+inline constexpr milliseconds kPageTurnInterval{4};
+inline constexpr int kClockLookEvery = 128;
+inline constexpr uint32_t kPageClockSkipMax = 64;
+inline constexpr milliseconds kRestAfter{1000};
+inline constexpr milliseconds kRestWait{100};
+inline constexpr milliseconds kPointerIdleWait{10};
+
+}  // namespace platform::pacing
+
 namespace platform::core {
 
 class Pacer {
 public:
-    static constexpr int64_t kIntervalNs = 16'000'000;
-    static constexpr std::chrono::milliseconds kIdleWait{10};
-    static constexpr std::chrono::milliseconds kBlockingWait{100};
-
     Pacer(const console::Model& model, ConsoleIo& io, Clock& clock)
         : model_(model), io_(&io), clock_(&clock) {}
 
@@ -35,10 +72,9 @@ public:
     void Output() { quick_.output = true; }
     // A key was taken: the next poll is a single look.
     void KeyTaken() { key_taken_ = true; }
-    // The end of a write statement: presents when a frame is due. The clock is
-    // looked at only every few writes, as the calculators write after every step.
+    // The end of a write statement: presents when a frame is due.
     void AfterWrite() {
-        if ((++writes_ & 31) == 0) PresentIfDue();
+        if (++writes_ >= stride_) PresentIfDue();
     }
     // Before a wait for input, a delay or a tone, and at the end of the program.
     void BeforeWait() {
@@ -55,7 +91,7 @@ public:
         BeforeWait();
         const bool single_look = key_taken_;
         key_taken_ = false;
-        return single_look ? std::chrono::milliseconds{0} : kIdleWait;
+        return single_look ? std::chrono::milliseconds{0} : pacing::kIdlePollWait;
     }
     // The state keypressed reads inline (keyboard.h). Armed by the core after
     // a poll that found nothing, disarmed by any other poll and any key taken.
@@ -63,7 +99,7 @@ public:
     void Arm(const volatile sig_atomic_t* arrival) {
         quick_.armed = true;
         quick_.arrival = arrival;
-        if (quick_.looks == 0) quick_.looks = kQuickLooks;
+        if (quick_.looks == 0) quick_.looks = stride_;
     }
     void Disarm() { quick_.armed = false; }
     // A wait for a key ended: output from before it is no news for the next poll.
@@ -82,17 +118,27 @@ private:
         quick_.output = false;
         key_taken_ = false;
         if (quick_.looks == 0) {
-            PresentIfDue();  // the turn after kQuickLooks quick answers
-            quick_.looks = kQuickLooks;
+            PresentIfDue();  // the turn after `stride_` quick answers
             stretch_ended_ = quick_.armed;
         } else {
             AfterWrite();
         }
         return true;
     }
+    static constexpr int64_t kLookSoonNs = 100'000, kLookLateNs = 500'000;
+    static constexpr int64_t kFrameNs = std::chrono::nanoseconds{pacing::kFrameInterval}.count();
     int64_t NowNs() { return clock_->MonotonicNow().count(); }
+    // A look at the clock: a frame when one is due, and the stride to the
+    // next look, which follows the loop's pace.
     [[gnu::noinline]] void PresentIfDue() {
-        if (dirty_ && NowNs() - last_present_ns_ >= kIntervalNs) PresentNow();
+        const int64_t now = NowNs();
+        const int64_t since = now - last_look_ns_;
+        last_look_ns_ = now;
+        if (since < kLookSoonNs && stride_ < pacing::kClockLookEvery) stride_ *= 2;
+        if (since > kLookLateNs && stride_ > 1) stride_ /= 2;
+        writes_ = 0;
+        quick_.looks = static_cast<uint8_t>(stride_);
+        if (dirty_ && now - last_present_ns_ >= kFrameNs) PresentNow();
     }
     void PresentNow() {
         dirty_ = false;
@@ -104,15 +150,16 @@ private:
     const console::Model& model_;
     ConsoleIo* io_;
     Clock* clock_;
-    bool dirty_ = false;      // model changed since the last present
-    bool presented_ = false;  // at least one present
-    static constexpr uint8_t kQuickLooks = 32;
+    bool dirty_ = false;                   // model changed since the last present
+    bool presented_ = false;               // at least one present
     keyboard::internal::QuickPoll quick_;  // output since the last poll, and the quick answer
     bool key_taken_ = false;               // a key taken or waited for since the last poll
     bool stretch_ended_ = false;           // the last BeforePoll ran out of quick answers
     bool closed_ = false;                  // standard output written; no more presents
     int64_t last_present_ns_ = 0;
-    uint32_t writes_ = 0;  // write statements, for looking at the clock now and then
+    int writes_ = 0;  // write statements since the clock was last looked at
+    int stride_ = 1;  // writes or quick answers between two looks at the clock
+    int64_t last_look_ns_ = 0;
 };
 
 }  // namespace platform::core

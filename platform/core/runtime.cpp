@@ -61,7 +61,7 @@ void Bell(Context& c) {
 void WaitForKey(Context& c) {
     while (c.keys.Empty()) {
         c.pacer.BeforeWait();
-        Poll(c, Pacer::kBlockingWait);
+        Poll(c, pacing::kKeyWait);
     }
     c.pacer.WaitEnded();
 }

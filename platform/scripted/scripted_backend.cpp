@@ -73,7 +73,7 @@ Devices ScriptedBackend::devices() { return Devices{*this, *this, *this, display
 
 void ScriptedBackend::Present(const console::Model& screen) {
     screen_ = screen;
-    ++presents_;
+    present_times_.push_back(now_ms_);
 }
 
 bool ScriptedBackend::Due(const When& when, const KeyBuffer& keys,
@@ -106,6 +106,7 @@ int64_t ScriptedBackend::NextKeyTime() const {
 }
 
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (wait.count() <= 0) now_ms_ += step_ms_;
     for (int64_t left = wait.count();;) {
         bool arrived = false;
         // A typed key waits for room in the buffer (the typist keeps pace); a

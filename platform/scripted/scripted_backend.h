@@ -1,9 +1,10 @@
 // A backend for tests: a scripted keyboard, the last presented screen, tones
 // and standard output recorded, and virtual time.
 //
-// Virtual time starts at 0 and passes only while the program waits: in a
-// keyboard poll that may wait and finds no key, in a delay, and in a pointer
-// read with nothing new (scripted_display.h). Keys arrive in the script's
+// Virtual time starts at 0 and passes while the program waits: in a keyboard
+// poll that may wait and finds no key, in a delay, and in a pointer read with
+// nothing new (scripted_display.h); and, when a step time is set, while it
+// works: that much at each keyboard poll without wait. Keys arrive in the script's
 // order, each once its condition holds (When). The run ends, and RunProgram
 // returns kScriptExhausted, when the program has waited kPatience with no key
 // due at a later time: it waits for input the script will never give.
@@ -74,6 +75,8 @@ public:
     void Break(When when = {});  // Ctrl-Break
     void SetTime(daytime::TimeOfDay time) { time_ = time; }
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
+    // Virtual time that a working loop's step takes (none by default).
+    void SetStepTime(std::chrono::milliseconds step) { step_ms_ = step.count(); }
     // Graphics display for the run (not owned), on this backend's virtual time;
     // none by default.
     void SetDisplay(ScriptedDisplay* display);
@@ -85,7 +88,8 @@ public:
     const std::vector<ToneEvent>& tones() const { return tones_; }
     const std::string& standard_output() const { return stdout_; }
     int64_t now_ms() const { return now_ms_; }
-    int presents() const { return presents_; }
+    int presents() const { return static_cast<int>(present_times_.size()); }
+    const std::vector<int64_t>& present_times() const { return present_times_; }
 
     // The program waits up to `ms` of virtual time: time passes to the first
     // input (of this script or the display's) due within it, then true; or by
@@ -120,7 +124,8 @@ private:
     int64_t now_ms_ = 0;
     int64_t last_arrival_ms_ = 0;  // when the last scripted key arrived
     int64_t idle_ms_ = 0;          // waited in a row with nothing more to come
-    int presents_ = 0;
+    int64_t step_ms_ = 0;
+    std::vector<int64_t> present_times_;
     uint8_t attr_ = 0x07;
     daytime::TimeOfDay time_{};
     console::Model screen_;

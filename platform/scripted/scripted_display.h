@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pacer.h"
 #include "platform/graphics/display.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ class ScriptedBackend;
 
 class ScriptedDisplay : public Display {
 public:
-    static constexpr int64_t kReadWaitMs = 10;
+    static constexpr int64_t kReadWaitMs = pacing::kPointerIdleWait.count();
 
     // Pointer script: each reading holds for `hold` of virtual time after the
     // one before it (the first from time 0); the last holds for ever. Before

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/pacer.h"
 #include "platform/graphics/paint.h"
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kWidth = platform::kGraphicsWidth;
 constexpr int kHeight = platform::kGraphicsHeight;
 constexpr int64_t kFrameIntervalMs = 16;  // about 60 frames a second at most
-constexpr int kIdleWaitMs = 10;           // a pointer read with nothing new
 
 // Keys without a character, as the PC keyboard gives them.
 struct SpecialKey {
@@ -294,7 +294,7 @@ void SdlDisplay::Present(const platform::Frame& frame) {
 }
 
 platform::PointerReading SdlDisplay::ReadPointer() {
-    if (window_ != nullptr) Pump(kIdleWaitMs);
+    if (window_ != nullptr) Pump(static_cast<int>(platform::pacing::kPointerIdleWait.count()));
     platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
     latched_ = 0;
     return r;

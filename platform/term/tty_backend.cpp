@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/core/pacer.h"
 #include "platform/files.h"
 #include "platform/term/terminfo.h"
 #include "platform/term/tty_modes.h"
@@ -410,9 +411,9 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
         // Called in busy loops: nothing to do until something came.
         if (!g_input) return;
     } else if (wait.count() <= 0 && !g_resized && !g_break) {
-        // Without arrival signals, one look per millisecond.
+        // Without arrival signals, a look per kUnsignalledLook.
         const int64_t now = NowMs();
-        if (now == last_check_ms_) return;
+        if (now - last_check_ms_ < platform::pacing::kUnsignalledLook.count()) return;
         last_check_ms_ = now;
     }
     // Lowered before the look, so that an arrival during it brings another.

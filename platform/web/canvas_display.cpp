@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/pacer.h"
 #include "platform/term/glyphs.h"
 #include "platform/web/page.h"
 
@@ -12,7 +13,6 @@ namespace {
 // Half a display frame: a reaction the program draws in two presents (the
 // pointer moved, then the new title) still reaches the same display frame.
 constexpr double kFrameIntervalMs = 8;
-constexpr int kPointerWaitMs = 10;  // a pointer read with nothing new
 
 }  // namespace
 
@@ -58,7 +58,7 @@ platform::PointerReading CanvasDisplay::ReadPointer() {
     // new position (its hover title) without a wait between.
     const bool changed = Update();
     if (!changed && !changed_last_read_) {
-        WaitForEvents(kPointerWaitMs);
+        WaitForEvents(static_cast<int>(platform::pacing::kPointerIdleWait.count()));
         Update();
     }
     changed_last_read_ = changed;

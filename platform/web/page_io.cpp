@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/pacer.h"
 #include "platform/web/page.h"
 
 namespace web {
@@ -17,9 +18,10 @@ void Page::TurnIfDue() {
     const double now = NowMs();
     const double since = now - last_look_ms_;
     last_look_ms_ = now;
-    if (since < 0.1 && skip_ < 64) skip_ *= 2;
+    if (since < 0.1 && skip_ < platform::pacing::kPageClockSkipMax) skip_ *= 2;
     if (since > 0.5 && skip_ > 1) skip_ /= 2;
-    if (now - last_turn_ms_ < kTurnIntervalMs) return;
+    if (now - last_turn_ms_ < static_cast<double>(platform::pacing::kPageTurnInterval.count()))
+        return;
     web_yield();
     clock_.Turned();
     last_turn_ms_ = NowMs();
@@ -27,7 +29,9 @@ void Page::TurnIfDue() {
 }
 
 void Page::Wait(int milliseconds) {
-    if (idle_ms_ >= kIdleAfterMs) milliseconds = std::max(milliseconds, kIdleWaitMs);
+    using platform::pacing::kRestAfter, platform::pacing::kRestWait;
+    if (idle_ms_ >= kRestAfter.count())
+        milliseconds = std::max(milliseconds, static_cast<int>(kRestWait.count()));
     idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
     clock_.Turned();
     last_turn_ms_ = NowMs();

@@ -5,7 +5,7 @@
 // The program runs on the page's only thread, so it gives the page its turns:
 // in busy loops (polls without waiting) once a few milliseconds have passed
 // since the last turn, and whenever it waits, until input arrives. Input can
-// only arrive in those turns.
+// only arrive in those turns. Their intervals are in the pacing table (pacer.h).
 #pragma once
 
 #include <chrono>
@@ -20,14 +20,6 @@
 #include "platform/term/key_decoder.h"
 
 namespace web {
-
-// How long a busy loop runs between two turns of the page.
-inline constexpr double kTurnIntervalMs = 4.0;
-// A program that has waited this long with nothing arriving and nothing shown
-// waits in longer turns (input still ends them at once), so that a page at
-// rest at a prompt wakes 10 times a second, not 100.
-inline constexpr int kIdleAfterMs = 1000;
-inline constexpr int kIdleWaitMs = 100;
 
 // Delays are turns of the page; the time of day is local time. The monotonic
 // time is coarse: between two turns the page's clock is read once every few
@@ -76,10 +68,9 @@ private:
 
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
-    int idle_ms_ = 0;      // waited with nothing arriving and nothing shown
+    int64_t idle_ms_ = 0;  // waited with nothing arriving and nothing shown
     // The clock is looked at every `skip_` polls, a number that follows the
-    // loop's pace (a look every 0.1 to 0.5 ms), at most 64 so that a loop
-    // that slows down is seen within a few looks.
+    // loop's pace (pacer.h).
     uint32_t skip_ = 1;
     uint32_t polls_ = 0;
     double last_look_ms_ = 0;
