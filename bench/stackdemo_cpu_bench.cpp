@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stackdemo %d, Xvfb %d on %s\n", static_cast<int>(p.pid()),
                  static_cast<int>(server.pid()), display.c_str());
     bench.MoveTo(320, 259);
-    std::this_thread::sleep_for(3s);  // the scene is built, the first title shown
+    std::this_thread::sleep_for(5s);  // the scene is built, the first title shown
 
     std::vector<Share> rest, moving;
     for (int run = 0; run < runs; ++run) {
