@@ -1,5 +1,6 @@
 // The real talumo in a pseudo-terminal, read back through libvterm.
 #include <signal.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -131,6 +132,33 @@ TEST_F(TalumoInTerminal, BurstsAtTheNumberLine) {
     p.Send("\x03");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 255) << p.ScreenText();
     EXPECT_TRUE(p.RowText(4).ends_with("^C")) << p.ScreenText();
+}
+
+// A flood of resizes during a calculation, one every fifth of a millisecond:
+// the screen is drawn whole again at the pace of frames (one per 16 ms), not
+// once for each signal.
+TEST_F(TalumoInTerminal, AFloodOfResizesIsRedrawnAtTheFramePace) {
+    auto p = Start();
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
+    p.Send("1\r400000000\r");
+    ASSERT_TRUE(
+        p.WaitUntil([&] { return p.RowText(2).find('%') != std::string::npos; }, e2e::kDefaultWait))
+        << p.ScreenText();
+    auto whole_frames = [&] {
+        size_t n = 0;
+        for (size_t at = 0; (at = p.Output().find("\x1b[2J", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    const size_t before = whole_frames();
+    constexpr int kSignals = 1000;
+    for (int i = 0; i < kSignals; ++i) {
+        p.Signal(SIGWINCH);
+        p.Pump();
+        usleep(200);
+    }
+    p.Send("x");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+    EXPECT_LT(whole_frames() - before, size_t{kSignals / 4});
 }
 
 // Started in the background from a shell with job control, the program waits
