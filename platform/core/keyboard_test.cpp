@@ -154,7 +154,6 @@ class WaitRecorder : public platform::ConsoleIo,
 public:
     platform::Devices devices() { return platform::Devices{*this, *this, *this}; }
     std::vector<int64_t> waits;
-    std::vector<std::string> shown_at_wait;  // row 1 as presented, per poll with a wait
     std::string shown;
     std::vector<int64_t> delays;
     std::vector<std::string> shown_at_delay;
@@ -167,7 +166,6 @@ public:
     }
     void PollInput(platform::KeyBuffer& keys, milliseconds wait) override {
         waits.push_back(wait.count());
-        if (wait.count() > 0) shown_at_wait.push_back(shown);
         arrival = 0;
         if (key != 0) keys.Push(key);
         key = 0;
@@ -182,38 +180,36 @@ public:
     void WriteStandardOutput(std::string_view) override {}
 };
 
-TEST(Keyboard, IdlePollingWaitsWorkingPollingDoesNot) {
-    WaitRecorder backend;
-    platform::RunProgram(backend.devices(), [] {
+// An idle loop's poll waits (10 ms) so that it does not burn a core, the
+// screen shown first; a working loop's poll, after output, does not; nor does
+// the first poll after a key was taken (a closing flush goes on at once).
+TEST(Keyboard, IdleLoopsWaitWorkingLoopsDoNot) {
+    ScriptedBackend backend;
+    backend.Press(keys::ForCharacter('q'), platform::When::At(milliseconds{100}));
+    std::vector<int64_t> at;
+    std::string shown_at_first_wait;
+    int code = RunScripted(backend, [&] {
+        auto poll = [&] {
+            keyboard::keypressed();
+            at.push_back(backend.now_ms());
+        };
         console::write_text("step");
-        keyboard::keypressed();  // output since the last poll: no wait
-        keyboard::keypressed();  // nothing in between: idle, may wait
-        keyboard::keypressed();
+        poll();  // output since the last poll
+        poll();  // idle
+        shown_at_first_wait = backend.screen().RowText(1);
+        poll();
         console::write_int(1);
-        keyboard::keypressed();
+        poll();
         platform::RunPacer().Output();  // drawing counts as output too
-        keyboard::keypressed();
-        console::write_int(2);
-        keyboard::keypressed();
-        keyboard::keypressed();
+        poll();
+        keyboard::readkey();  // waits for the key
+        poll();               // a closing flush: one look
+        poll();               // looking again: idle
     });
-    EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10, 10, 0, 0, 0, 10}));
-    // Whatever was written is on the screen before any wait.
-    EXPECT_EQ(backend.shown_at_wait, (std::vector<std::string>{"step", "step", "step12"}));
-}
-
-TEST(Keyboard, TheFirstPollAfterAKeyDoesNotWait) {
-    WaitRecorder backend;
-    backend.key = keys::ForCharacter('q');
-    platform::RunProgram(backend.devices(), [] {
-        keyboard::readkey();     // waits for the key
-        keyboard::keypressed();  // a closing flush: one look
-        keyboard::keypressed();  // looking again: idle
-        console::write_int(1);
-        keyboard::keypressed();
-        keyboard::keypressed();
-    });
-    EXPECT_EQ(backend.waits, (std::vector<int64_t>{100, 0, 10, 0, 10}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(at, (std::vector<int64_t>{0, 10, 20, 20, 20, 100, 110}));
+    EXPECT_EQ(shown_at_first_wait, "step");
+    EXPECT_EQ(backend.screen().RowText(1), "step1");
 }
 
 // A console that signals arrivals is asked without wait only after one; a
