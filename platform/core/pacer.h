@@ -54,7 +54,7 @@ inline constexpr milliseconds kPageTurnInterval{4};
 inline constexpr int kClockLookEvery = 128;
 inline constexpr uint32_t kPageClockSkipMax = 64;
 inline constexpr milliseconds kRestAfter{1000};
-inline constexpr milliseconds kRestWait{100};
+inline constexpr milliseconds kRestWait{1000};
 inline constexpr milliseconds kPointerIdleWait{10};
 
 }  // namespace platform::pacing
