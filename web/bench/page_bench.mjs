@@ -264,7 +264,7 @@ try {
     const rest = await cpuShare(session, 10);
     await atPrompt.close();
     console.log(
-      `at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 2%)`,
+      `at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 1%)`,
     );
   }
   if (part('keys')) {
