@@ -29,12 +29,12 @@ struct TextFile {
     std::string name;       // final name
     std::string temp_name;  // where it is written until close; empty when in place
     std::string held;       // in place: all that close writes
-    char buffer[128];
+    char buffer[16384];     // a calculator's whole result: one write at close
     int buffered = 0;
 };
 
 void create(TextFile& file, std::string_view name);  // new empty file (up to 79 chars)
-void write(TextFile& file, std::string_view text);   // buffered 128 bytes
+void write(TextFile& file, std::string_view text);   // buffered
 void line_end(TextFile& file);                       // bytes 13 and 10
 void close(TextFile& file);                          // flush, then take the name
 

@@ -370,17 +370,22 @@ TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
 
 TEST_F(Files, DiskFullIsError101AndLeavesNothing) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    // /dev/full in place of the file's descriptor stands in for a full disk.
-    ScriptedBackend backend;
-    int code = RunScripted(backend, [] {
-        files::create(g_file, "FULL.TXT");
-        int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-        ::dup2(full, g_file.fd);  // the variable now writes to a full device
-        ::close(full);
-        files::write(g_file, std::string(200, 'f'));
-    });
-    EXPECT_EQ(code, 101);
-    EXPECT_TRUE(Entries().empty());
+    // /dev/full in place of the file's descriptor stands in for a full disk:
+    // met when the buffer fills, or at close.
+    for (const size_t length : {sizeof g_file.buffer + 200, size_t{200}}) {
+        SCOPED_TRACE(length);
+        ScriptedBackend backend;
+        int code = RunScripted(backend, [length] {
+            files::create(g_file, "FULL.TXT");
+            int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ::dup2(full, g_file.fd);  // the variable now writes to a full device
+            ::close(full);
+            files::write(g_file, std::string(length, 'f'));
+            files::close(g_file);
+        });
+        EXPECT_EQ(code, 101);
+        EXPECT_TRUE(Entries().empty());
+    }
 }
 
 }  // namespace
