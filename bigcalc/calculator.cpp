@@ -165,11 +165,28 @@ void WriteResult() {
     WriteFileLine("Ilosc cyfr w wyniku : ", NumberText(DigitCount).view());
     WriteFileLine("Wynik               :", "");
     console::window(1, 5, 80, 25);
+    // A position per console write (a Ctrl-Break stops the listing at the
+    // next one); the file, buffered until close anyway, a line at a time.
+    char line[DigitsPerLine * 11];  // a position holds at most "-2147483648"
+    size_t lineLength = 0;
+    int positions = 0;
     for (int32_t i = DigitCount; i >= 1; --i) {
-        const Text digit = NumberText(DigitStore[i]);
-        console::write_text(digit.view());
-        files::write(resultFile, digit.view());
-        if ((DigitCount - i + 1) % DigitsPerLine == 0) files::line_end(resultFile);
+        const int32_t value = DigitStore[i];
+        if (value >= 0 && value <= 9) {
+            const char digit = static_cast<char>('0' + value);
+            console::write_char(static_cast<uint8_t>(digit));
+            line[lineLength++] = digit;
+        } else {
+            const Text text = NumberText(value);
+            console::write_text(text.view());
+            lineLength += text.view().copy(line + lineLength, text.length);
+        }
+        if (++positions == DigitsPerLine || i == 1) {
+            files::write(resultFile, {line, lineLength});
+            if (positions == DigitsPerLine) files::line_end(resultFile);
+            lineLength = 0;
+            positions = 0;
+        }
     }
     files::close(resultFile);
 }
