@@ -131,12 +131,6 @@ void Model::NewLine() {
 int Model::WhereX() const { return cursor_column_ - x1_ + 1; }
 int Model::WhereY() const { return cursor_row_ - y1_ + 1; }
 
-const Cell& Model::At(int column, int row) const {
-    column = std::clamp(column, 1, kColumns);
-    row = std::clamp(row, 1, kRows);
-    return cells_[(row - 1) * kColumns + column - 1];
-}
-
 std::string Model::RowText(int row) const {
     std::string text;
     size_t kept = 0;
@@ -177,25 +171,25 @@ struct GlyphTable {
         for (int code = 0; code < 256; ++code) code_point[code] = static_cast<char32_t>(code);
         for (int code = 0; code < 32; ++code) code_point[code] = kLowGlyphs[code];
         code_point[127] = kHouse;
-        // The upper half from the C library's code page 437 converter.
-        if (iconv_t cd = iconv_open("UTF-32LE", "CP437"); cd != reinterpret_cast<iconv_t>(-1)) {
-            for (int code = 0x80; code < 0x100; ++code) {
-                char in = static_cast<char>(code);
-                unsigned char out[4] = {};
-                char* in_p = &in;
-                char* out_p = reinterpret_cast<char*>(out);
-                size_t in_left = 1, out_left = 4;
-                if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) &&
-                    out_left == 0) {
-                    code_point[code] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
-                                                             static_cast<uint32_t>(out[3]) << 24);
-                } else {
-                    code_point[code] = U'?';
-                }
+        // The upper half from the C library's code page 437 converter, in one
+        // call, to UTF-8 (which needs no second converter module loaded).
+        for (int code = 0x80; code < 0x100; ++code) code_point[code] = U'?';
+        if (iconv_t cd = iconv_open("UTF-8", "CP437"); cd != reinterpret_cast<iconv_t>(-1)) {
+            char in[0x80], out[0x80 * 4];
+            for (int code = 0x80; code < 0x100; ++code) in[code - 0x80] = static_cast<char>(code);
+            char* in_p = in;
+            char* out_p = out;
+            size_t in_left = sizeof in, out_left = sizeof out;
+            // Where it stops, the codes from there on keep '?'.
+            iconv(cd, &in_p, &in_left, &out_p, &out_left);
+            std::string_view rest(out, static_cast<size_t>(out_p - out));
+            for (int code = 0x80; code < 0x100 && !rest.empty(); ++code) {
+                const utf8::Front front = utf8::DecodeFront(rest);
+                if (front.kind != utf8::Front::kCharacter) break;
+                code_point[code] = front.code_point;
+                rest.remove_prefix(front.length);
             }
             iconv_close(cd);
-        } else {
-            for (int code = 0x80; code < 0x100; ++code) code_point[code] = U'?';
         }
         for (int code = 0; code < 256; ++code) {
             const std::string text = utf8::Encode(code_point[code]);

@@ -2,6 +2,7 @@
 // the window and the cursor. No I/O.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,7 +45,11 @@ public:
     uint8_t attr() const { return attr_; }
     void set_attr(uint8_t attr) { attr_ = attr; }
 
-    const Cell& At(int column, int row) const;  // screen, 1-based
+    // Screen, 1-based; outside it, the nearest cell.
+    const Cell& At(int column, int row) const {
+        return cells_[(std::clamp(row, 1, kRows) - 1) * kColumns + std::clamp(column, 1, kColumns) -
+                      1];
+    }
     // Row as UTF-8 (each code page 437 code as its Unicode character), trailing blanks cut.
     std::string RowText(int row) const;
     // Row as code page 437 bytes, all 80 columns.
