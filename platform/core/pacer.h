@@ -4,7 +4,11 @@
 // Frames. The screen is presented before every wait for input, a delay or a
 // tone, and at the end of the program; otherwise at most once per
 // kFrameInterval. A resize or a continue after a stop marks it changed, like
-// output, so a flood of them is one frame per interval at most.
+// output, so a flood of them is one frame per interval at most. The graphics
+// window shows the frames and pointer moves it is handed at most once per
+// kFrameInterval too, the page's canvas once per half of it, so that a reaction
+// drawn in two presents (the pointer moved, then a new title) still reaches the
+// same frame of the page.
 //
 // Working and idle loops. Output since the last keyboard poll (console text,
 // graphics drawing, or work the program says it did) marks a working loop:

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kWidth = platform::kGraphicsWidth;
 constexpr int kHeight = platform::kGraphicsHeight;
-constexpr int64_t kFrameIntervalMs = 16;  // about 60 frames a second at most
+constexpr int64_t kFrameIntervalMs = platform::pacing::kFrameInterval.count();
 
 // Keys without a character, as the PC keyboard gives them.
 struct SpecialKey {

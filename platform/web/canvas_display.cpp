@@ -1,6 +1,7 @@
 #include "platform/web/canvas_display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/core/pacer.h"
@@ -10,9 +11,9 @@
 namespace web {
 namespace {
 
-// Half a display frame: a reaction the program draws in two presents (the
-// pointer moved, then the new title) still reaches the same display frame.
-constexpr double kFrameIntervalMs = 8;
+// Half the frame interval (pacer.h).
+constexpr double kFrameIntervalMs =
+    std::chrono::duration<double, std::milli>(platform::pacing::kFrameInterval).count() / 2;
 
 }  // namespace
 
