@@ -210,7 +210,8 @@ TEST(WebGmp, ProductsInGroupsOfNineDigitsAsWithGmp) {
     // near and far apart in length, with random groups and with every group
     // 999999999 (the largest sums in a column).
     std::mt19937_64 random(999999999);
-    const size_t lengths[] = {1, 2, 17, 18, 19, 20, 35, 36, 37, 38, 70, 73, 150, 300, 575, 1100};
+    const size_t lengths[] = {1,  2,  3,  17,  18,  19,  20,  35,  36,  37,
+                              53, 54, 55, 108, 109, 110, 150, 300, 575, 1100};
     for (size_t na : lengths) {
         for (size_t nb : lengths) {
             for (bool nines : {false, true}) {
