@@ -136,7 +136,11 @@ void DetachInputSource(InputSource* source) {
 }
 
 int RunProgram(const Devices& devices, std::function<void()> program, const RunOptions& options) {
-    core::Context context(devices, options.heap_size);
+    // On the heap: on the stack, the flags every write sets could lie 4 KiB
+    // from the return addresses of the calls that set them, which the
+    // processor takes for a dependence, slowing each write by half.
+    auto owned = std::make_unique<core::Context>(devices, options.heap_size);
+    core::Context& context = *owned;
     core::Context* previous = core::g_context;
     core::g_context = &context;
     keyboard::internal::g_quick_poll = &context.pacer.quick();
