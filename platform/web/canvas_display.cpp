@@ -17,8 +17,7 @@ constexpr double kFrameIntervalMs =
 
 }  // namespace
 
-bool CanvasDisplay::Open(platform::Clock& clock) {
-    clock_ = &clock;
+bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();
     held_ = pressed_ = 0;
     SetPalette(palette_);
@@ -107,10 +106,10 @@ void CanvasDisplay::WaitForEvents(int wait_ms) {
     page_.Turn(wait_ms);
 }
 
-// The display's one reading of the time.
+// The display's one reading of the time: its page's clock, looked at afresh
+// after every turn of the page (a frame falls due between turns).
 double CanvasDisplay::NowMs() const {
-    if (clock_ == nullptr) return 0;
-    return std::chrono::duration<double, std::milli>(clock_->MonotonicNow()).count();
+    return std::chrono::duration<double, std::milli>(page_.clock().MonotonicNow()).count();
 }
 
 // Where the arrow is to be: at the pointer while it is over the canvas.

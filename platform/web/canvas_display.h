@@ -20,7 +20,7 @@ public:
     explicit CanvasDisplay(Page& page) : page_(page) {}
     ~CanvasDisplay() override { Close(); }
 
-    bool Open(platform::Clock& clock) override;
+    bool Open(platform::Clock& clock) override;  // its time is the page's
     void Close() override;
     void Present(const platform::Frame& frame) override;
     platform::PointerReading ReadPointer() override;
@@ -39,7 +39,6 @@ private:
     static constexpr size_t kPixels = platform::kGraphicsWidth * platform::kGraphicsHeight;
 
     Page& page_;
-    platform::Clock* clock_ = nullptr;  // the run's, while open
     bool open_ = false;
     std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);    // as shown
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
