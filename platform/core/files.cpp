@@ -329,6 +329,8 @@ void close(TextFile& file) {
     OpenFile* open = Find(c, file);
     if (open == nullptr) platform::core::Fail(103, caller);
     Flush(c, open, caller);
+    // What the program has shown so far reaches the screen before the wait for the disk.
+    c.pacer.BeforeWait();
     if (open->temp_name.empty()) {
         CloseInPlace(c, open, caller);
         return;

@@ -1,8 +1,8 @@
 // When the console model reaches the console's device, and every other
 // interval the platform keeps: the pacing table and the rules it serves.
 //
-// Frames. The screen is presented before every wait for input, a delay or a
-// tone, and at the end of the program; otherwise at most once per
+// Frames. The screen is presented before every wait for input, a delay, a
+// tone or a closed file's sync to disk, and at the end of the program; otherwise at most once per
 // kFrameInterval. A resize or a continue after a stop marks it changed, like
 // output, so a flood of them is one frame per interval at most. The graphics
 // window shows the frames and pointer moves it is handed at most once per
@@ -80,7 +80,8 @@ public:
     void AfterWrite() {
         if (++writes_ >= stride_) PresentIfDue();
     }
-    // Before a wait for input, a delay or a tone, and at the end of the program.
+    // Before a wait for input, a delay, a tone or a file's sync, and at the end
+    // of the program.
     void BeforeWait() {
         if (dirty_ || !presented_) PresentNow();
     }
