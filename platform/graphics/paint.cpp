@@ -52,6 +52,27 @@ void Widen(const uint32_t* line, int w, int scale, uint32_t* out) {
 
 }  // namespace
 
+bool ShownFrame::Hand(const platform::Frame& frame) {
+    const bool new_palette = frame.palette != palette_;
+    if (new_palette) {
+        palette_ = frame.palette;
+        pending_.MarkAll();
+    }
+    pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    return new_palette;
+}
+
+std::vector<platform::PixelRect> ShownFrame::Take(std::optional<Point> pointer) {
+    if (pointer != drawn_) {
+        if (drawn_) pending_.Mark(PointerRect(drawn_->x, drawn_->y));
+        if (pointer) pending_.Mark(PointerRect(pointer->x, pointer->y));
+        drawn_ = pointer;
+    }
+    std::vector<platform::PixelRect> rects = pending_.Rects();
+    pending_.Clear();
+    return rects;
+}
+
 void Paint(const uint8_t* frame, const platform::PixelRect& rect, int scale, const Colors& colors,
            std::optional<Point> pointer, uint8_t* out, ptrdiff_t pitch) {
     std::array<uint32_t, platform::kGraphicsWidth> line;

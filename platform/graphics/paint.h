@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/frame.h"
 
@@ -39,5 +40,30 @@ struct Colors {
 // rectangle's top-left goes, `pitch` bytes a row. `rect` is on the screen.
 void Paint(const uint8_t* frame, const platform::PixelRect& rect, int scale, const Colors& colors,
            std::optional<Point> pointer, uint8_t* out, ptrdiff_t pitch);
+
+// A display's copy of the last frame handed to it, and what it has yet to
+// paint again: the tiles that differ from what it shows, and the arrow moved.
+class ShownFrame {
+public:
+    // Takes the tiles of the frame that changed; true when its palette is new
+    // (then all of it is to paint again).
+    bool Hand(const platform::Frame& frame);
+    // All of it to paint again: nothing shown yet, or what was shown is lost.
+    void MarkAll() { pending_.MarkAll(); }
+    // Whether there is anything to paint with the arrow at `pointer`.
+    bool Due(std::optional<Point> pointer) const { return !pending_.Empty() || pointer != drawn_; }
+    // The rectangles to paint now with the arrow at `pointer` (its old and
+    // new place among them), taken as painted.
+    std::vector<platform::PixelRect> Take(std::optional<Point> pointer);
+    const uint8_t* pixels() const { return frame_.data(); }
+    const platform::Palette& palette() const { return palette_; }
+
+private:
+    std::vector<uint8_t> frame_ =
+        std::vector<uint8_t>(platform::kGraphicsWidth * platform::kGraphicsHeight);
+    platform::Palette palette_{};
+    platform::TileSet pending_;
+    std::optional<Point> drawn_;  // where the arrow is painted
+};
 
 }  // namespace graphics

@@ -164,12 +164,9 @@ private:
     SDL_Surface* canvas_ = nullptr;   // painted: the window's, or a 32-bit one blitted to it
     Layout layout_;                   // the screen on the surface
     Colors colors_{};                 // in the canvas's format
-    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kWidth * kHeight, 0);  // as shown
-    platform::Palette palette_{};
+    ShownFrame shown_;
     bool pointer_visible_ = false;
-    platform::TileSet pending_;           // tiles to paint again
-    bool whole_ = true;                   // the whole window to paint again
-    std::optional<Point> drawn_pointer_;  // where the arrow is on the surface
+    bool whole_ = true;  // the whole window to paint again
     std::vector<SDL_Rect> updated_;
     int64_t last_render_ms_ = 0;
     int16_t x_ = 0, y_ = 0;
@@ -225,9 +222,8 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     inside_ = SDL_GetMouseFocus() == window_;
     held_ = latched_ = 0;
     keys_.clear();
-    std::fill(frame_.begin(), frame_.end(), 0);
-    pending_.Clear();
-    drawn_pointer_.reset();
+    shown_ = ShownFrame{};
+    MapColors();
     last_render_ms_ = NowMs() - kFrameIntervalMs;  // the first frame at once
     return true;
 }
@@ -275,7 +271,7 @@ void SdlDisplay::DropSurface() {
 void SdlDisplay::MapColors() {
     if (canvas_ == nullptr) return;
     for (size_t i = 0; i < 16; ++i) {
-        const platform::Rgb& c = palette_[i];
+        const platform::Rgb& c = shown_.palette()[i];
         colors_.palette[i] = SDL_MapRGB(canvas_->format, c.r, c.g, c.b);
     }
     colors_.outline = SDL_MapRGB(canvas_->format, 0, 0, 0);
@@ -283,12 +279,7 @@ void SdlDisplay::MapColors() {
 }
 
 void SdlDisplay::Present(const platform::Frame& frame) {
-    if (frame.palette != palette_) {
-        palette_ = frame.palette;
-        MapColors();
-        pending_.MarkAll();
-    }
-    pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    if (shown_.Hand(frame)) MapColors();
     pointer_visible_ = frame.pointer_visible;
     MaybeRender();
 }
@@ -484,7 +475,7 @@ std::optional<Point> SdlDisplay::WantedPointer() const {
 }
 
 bool SdlDisplay::RenderDue() const {
-    return surface_ == nullptr || whole_ || !pending_.Empty() || WantedPointer() != drawn_pointer_;
+    return surface_ == nullptr || whole_ || shown_.Due(WantedPointer());
 }
 
 void SdlDisplay::MaybeRender() {
@@ -497,14 +488,10 @@ void SdlDisplay::Render() {
     last_render_ms_ = NowMs();
     if (surface_ == nullptr && !TakeSurface()) return;
     const std::optional<Point> pointer = WantedPointer();
-    if (pointer != drawn_pointer_) {
-        if (drawn_pointer_) pending_.Mark(PointerRect(drawn_pointer_->x, drawn_pointer_->y));
-        if (pointer) pending_.Mark(PointerRect(pointer->x, pointer->y));
-    }
     updated_.clear();
     if (whole_) {
         SDL_FillRect(canvas_, nullptr, SDL_MapRGB(canvas_->format, 0, 0, 0));
-        pending_.MarkAll();
+        shown_.MarkAll();
         updated_.push_back({0, 0, canvas_->w, canvas_->h});
     }
     if (SDL_MUSTLOCK(canvas_) && SDL_LockSurface(canvas_) != 0) return;
@@ -514,13 +501,13 @@ void SdlDisplay::Render() {
     const int top = l.y >= 0 ? 0 : (-l.y + l.scale - 1) / l.scale;
     const int right = std::min(kWidth, (canvas_->w - l.x) / l.scale);
     const int bottom = std::min(kHeight, (canvas_->h - l.y) / l.scale);
-    for (const platform::PixelRect& r : pending_.Rects()) {
+    for (const platform::PixelRect& r : shown_.Take(pointer)) {
         const int x1 = std::max(r.x, left), y1 = std::max(r.y, top);
         const int x2 = std::min(r.x + r.w, right), y2 = std::min(r.y + r.h, bottom);
         if (x1 >= x2 || y1 >= y2) continue;
         const SDL_Rect at{l.x + x1 * l.scale, l.y + y1 * l.scale, (x2 - x1) * l.scale,
                           (y2 - y1) * l.scale};
-        graphics::Paint(frame_.data(), {x1, y1, x2 - x1, y2 - y1}, l.scale, colors_, pointer,
+        graphics::Paint(shown_.pixels(), {x1, y1, x2 - x1, y2 - y1}, l.scale, colors_, pointer,
                         static_cast<uint8_t*>(canvas_->pixels) +
                             static_cast<ptrdiff_t>(at.y) * canvas_->pitch + at.x * 4,
                         canvas_->pitch);
@@ -530,9 +517,7 @@ void SdlDisplay::Render() {
     if (canvas_ != surface_) {
         for (SDL_Rect r : updated_) SDL_BlitSurface(canvas_, &r, surface_, &r);
     }
-    pending_.Clear();
     whole_ = false;
-    drawn_pointer_ = pointer;
     unread_ = true;
     if (!updated_.empty() && SDL_UpdateWindowSurfaceRects(window_, updated_.data(),
                                                           static_cast<int>(updated_.size())) != 0) {

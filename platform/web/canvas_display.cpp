@@ -20,9 +20,8 @@ constexpr double kFrameIntervalMs =
 bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();
     held_ = pressed_ = 0;
-    SetPalette(palette_);
-    pending_.MarkAll();  // nothing shown yet
-    drawn_pointer_.reset();
+    SetColors();
+    frame_.MarkAll();  // nothing shown yet
     return open_;
 }
 
@@ -31,21 +30,18 @@ void CanvasDisplay::Close() {
     open_ = false;
 }
 
-void CanvasDisplay::SetPalette(const platform::Palette& palette) {
-    palette_ = palette;
+void CanvasDisplay::SetColors() {
     for (size_t i = 0; i < 16; ++i) {
-        const platform::Rgb& c = palette_[i];
+        const platform::Rgb& c = frame_.palette()[i];
         colors_.palette[i] =
             0xFF000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;  // R, G, B, A bytes
     }
     colors_.outline = 0xFF000000u;
     colors_.fill = 0xFFFFFFFFu;
-    pending_.MarkAll();
 }
 
 void CanvasDisplay::Present(const platform::Frame& frame) {
-    if (frame.palette != palette_) SetPalette(frame.palette);
-    pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    if (frame_.Hand(frame)) SetColors();
     pointer_visible_ = frame.pointer_visible;
 }
 
@@ -118,9 +114,7 @@ std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
     return graphics::Point{x_, y_};
 }
 
-bool CanvasDisplay::RenderDue() const {
-    return !pending_.Empty() || WantedPointer() != drawn_pointer_;
-}
+bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }
 
 void CanvasDisplay::MaybeRender() {
     if (!RenderDue()) return;
@@ -128,20 +122,13 @@ void CanvasDisplay::MaybeRender() {
     if (now - last_render_ms_ < kFrameIntervalMs) return;
     last_render_ms_ = now;
     const std::optional<graphics::Point> pointer = WantedPointer();
-    if (pointer != drawn_pointer_) {
-        if (drawn_pointer_)
-            pending_.Mark(graphics::PointerRect(drawn_pointer_->x, drawn_pointer_->y));
-        if (pointer) pending_.Mark(graphics::PointerRect(pointer->x, pointer->y));
-    }
-    drawn_pointer_ = pointer;
     rects_.clear();
     constexpr ptrdiff_t kPitch = platform::kGraphicsWidth * 4;
-    for (const platform::PixelRect& r : pending_.Rects()) {
-        graphics::Paint(frame_.data(), r, 1, colors_, pointer,
+    for (const platform::PixelRect& r : frame_.Take(pointer)) {
+        graphics::Paint(frame_.pixels(), r, 1, colors_, pointer,
                         reinterpret_cast<uint8_t*>(shown_.data()) + r.y * kPitch + r.x * 4, kPitch);
         rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
     }
-    pending_.Clear();
     page_.Shown();
     web_graphics_show(reinterpret_cast<const uint8_t*>(shown_.data()), rects_.data(),
                       static_cast<int>(rects_.size() / 4));

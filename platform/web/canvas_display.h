@@ -30,7 +30,7 @@ public:
 private:
     bool Update();  // reads the pointer; true when it changed
     void WaitForEvents(int wait_ms);
-    void SetPalette(const platform::Palette& palette);
+    void SetColors();
     double NowMs() const;
     std::optional<graphics::Point> WantedPointer() const;
     bool RenderDue() const;
@@ -40,14 +40,11 @@ private:
 
     Page& page_;
     bool open_ = false;
-    std::vector<uint8_t> frame_ = std::vector<uint8_t>(kPixels);    // as shown
+    graphics::ShownFrame frame_;  // the frame handed, and what is yet to paint
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
     std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
-    platform::Palette palette_{};
     graphics::Colors colors_{};
     bool pointer_visible_ = false;
-    platform::TileSet pending_;                     // tiles to paint again
-    std::optional<graphics::Point> drawn_pointer_;  // where the arrow is on the canvas
     double last_render_ms_ = -1000;
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0, pressed_ = 0;
