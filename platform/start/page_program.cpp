@@ -19,7 +19,7 @@ int Run(std::function<void()> program, bool with_canvas) {
         web::Page page;
         web::PageConsole console(page);
         web::PageSpeaker speaker;
-        web::PageClock clock;
+        platform::Clock& clock = page.clock();  // refreshed at the page's turns
         std::unique_ptr<Display> canvas =
             with_canvas ? std::make_unique<web::CanvasDisplay>(page) : nullptr;
         code = RunProgram(Devices{console, speaker, clock, canvas.get()}, std::move(program));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/files.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/start/command_line.h"
 #include "platform/start/terminal_run.h"
@@ -27,6 +28,7 @@ void ReportNoWindow(const std::string& failure) {
 int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
     if (int code; AnswerCommandLine(code)) return code;
     std::string error;
+    term::TtyBackend::SetEndingSignalCleanup(files::remove_unfinished_after_signal);
     std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(error);
     if (!tty) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());

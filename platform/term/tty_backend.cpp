@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "platform/core/pacer.h"
-#include "platform/files.h"
 #include "platform/term/terminfo.h"
 #include "platform/term/tty_modes.h"
 
@@ -30,6 +29,7 @@ int g_restore_fd = -1;
 termios g_saved_modes;
 termios g_raw_modes;
 volatile sig_atomic_t g_modes_changed = 0;
+void (*volatile g_ending_cleanup)() = nullptr;
 volatile sig_atomic_t g_holding = 0;  // from Open to the last restore: raw is wanted
 volatile sig_atomic_t g_break = 0;    // SIGINT from outside
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH, SIGCONT
@@ -66,11 +66,11 @@ void FinalRestore(int when) {
 
 void RestoreAtExit() { FinalRestore(TCSANOW); }
 
-// The terminal back as it was and the unfinished file gone, then the signal's
-// own action (the program ends by it, with its usual status).
+// The terminal back as it was and the start-up's cleanup done, then the
+// signal's own action (the program ends by it, with its usual status).
 void OnEndingSignal(int signal) {
     FinalRestore(TCSANOW);
-    files::remove_unfinished_after_signal();
+    if (void (*cleanup)() = g_ending_cleanup) cleanup();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -327,6 +327,8 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     g_resized = 0;
     return std::unique_ptr<TtyBackend>(new TtyBackend(in_fd, out_fd, -1));
 }
+
+void TtyBackend::SetEndingSignalCleanup(void (*cleanup)()) { g_ending_cleanup = cleanup; }
 
 std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& error) {
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

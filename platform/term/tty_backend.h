@@ -44,6 +44,9 @@ public:
     // The same on the controlling terminal (/dev/tty, owned).
     static std::unique_ptr<TtyBackend> OpenControllingTerminal(std::string& error);
     ~TtyBackend() override;
+    // What a signal that ends the program undoes besides the terminal's modes
+    // (async-signal-safe), called before the signal's own action.
+    static void SetEndingSignalCleanup(void (*cleanup)());
 
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
