@@ -221,25 +221,15 @@ void TakeModeOf(int fd, const struct stat& earlier) {
     ::fchmod(fd, (earlier.st_mode & 0777) | S_IWUSR);
 }
 
-// The whole text over the earlier file's, which then ends where it ends.
+// The whole text over the earlier file's, which then ends where it ends. The
+// descriptor is still at the start: nothing was written to it before.
 void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
     TextFile& file = *open->file;
     const int fd = file.fd;
     int error = 0;
-    const char* data = file.held.data();
-    size_t left = file.held.size();
-    for (off_t at = 0; left > 0 && error == 0;) {
-        ssize_t n = ::pwrite(fd, data, left, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(file.held.size())) != 0) error = errno;
+    if (WriteAll(fd, file.held.data(), file.held.size(), error) &&
+        ::ftruncate(fd, static_cast<off_t>(file.held.size())) != 0)
+        error = errno;
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
     file.held.clear();
     file.held.shrink_to_fit();

@@ -50,12 +50,20 @@ sigset_t g_old_mask;
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_old_fault[std::size(kFaultSignals)];
 
+// A call that a signal's handler may interrupt, made again until it is not.
+template <typename Call>
+bool Retried(Call call) {
+    int result;
+    while ((result = call()) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
 // Async-signal-safe; does nothing once done.
 void RestoreModes(int when) {
     if (!g_modes_changed) return;
     g_modes_changed = 0;
-    while (tcsetattr(g_restore_fd, when, &g_saved_modes) != 0 && errno == EINTR) {
-    }
+    Retried([when] { return tcsetattr(g_restore_fd, when, &g_saved_modes); });
 }
 
 // The terminal given back for good: a later SIGCONT leaves it alone.
@@ -128,8 +136,7 @@ void OnStop(int) {
 void OnContinue(int) {
     if (!g_holding) return;
     int saved_errno = errno;
-    while (tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes) != 0 && errno == EINTR) {
-    }
+    Retried([] { return tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes); });
     g_modes_changed = 1;
     g_resized = 1;
     g_input = 1;
@@ -201,15 +208,6 @@ termios RawModes(termios modes) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
-}
-
-// A call that a signal's handler may interrupt, made again until it is not.
-template <typename Call>
-bool Retried(Call call) {
-    int result;
-    while ((result = call()) != 0 && errno == EINTR) {
-    }
-    return result == 0;
 }
 
 // All of `text`, unless the descriptor is gone: then there is nothing to show it on.
