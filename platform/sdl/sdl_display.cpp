@@ -200,6 +200,7 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     SDL_Rect usable{0, 0, kWidth, kHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kWidth, kHeight + 64};
     int scale = WindowScale(usable.w, usable.h);
+    shown_ = ShownFrame{};  // before the surface, whose colours are of its palette
     window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kWidth * scale, kHeight * scale,
                                SDL_WINDOW_RESIZABLE);
@@ -222,8 +223,6 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     inside_ = SDL_GetMouseFocus() == window_;
     held_ = latched_ = 0;
     keys_.clear();
-    shown_ = ShownFrame{};
-    MapColors();
     last_render_ms_ = NowMs() - kFrameIntervalMs;  // the first frame at once
     return true;
 }
