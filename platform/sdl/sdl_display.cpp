@@ -166,7 +166,7 @@ private:
     Colors colors_{};                 // in the canvas's format
     ShownFrame shown_;
     bool pointer_visible_ = false;
-    bool whole_ = true;  // the whole window to paint again
+    bool whole_ = true;  // the whole window to paint again (always without a surface)
     std::vector<SDL_Rect> updated_;
     int64_t last_render_ms_ = 0;
     int16_t x_ = 0, y_ = 0;
@@ -258,13 +258,13 @@ bool SdlDisplay::TakeSurface() {
     }
     layout_ = LayoutFor(surface_->w, surface_->h);
     MapColors();
-    whole_ = true;
     return true;
 }
 
 void SdlDisplay::DropSurface() {
     if (canvas_ != nullptr && canvas_ != surface_) SDL_FreeSurface(canvas_);
     canvas_ = surface_ = nullptr;  // the window's own is the window's to free
+    whole_ = true;                 // a surface taken again is painted whole
 }
 
 void SdlDisplay::MapColors() {
@@ -473,9 +473,7 @@ std::optional<Point> SdlDisplay::WantedPointer() const {
     return Point{x_, y_};
 }
 
-bool SdlDisplay::RenderDue() const {
-    return surface_ == nullptr || whole_ || shown_.Due(WantedPointer());
-}
+bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }
 
 void SdlDisplay::MaybeRender() {
     if (RenderDue() && NowMs() - last_render_ms_ >= kFrameIntervalMs) Render();
