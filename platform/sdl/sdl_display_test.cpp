@@ -12,26 +12,14 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/graphics/paint.h"
 #include "platform/keys.h"
 #include "platform/model/key_buffer.h"
+#include "platform/term/system_clock.h"
 
 namespace {
-
-// Real time, as the window's waits take it.
-class SteadyClock : public platform::Clock {
-public:
-    void Delay(int milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds{milliseconds});
-    }
-    daytime::TimeOfDay Now() override { return {}; }
-    std::chrono::nanoseconds MonotonicNow() override {
-        return std::chrono::steady_clock::now().time_since_epoch();
-    }
-};
 
 class SdlDisplayTest : public ::testing::Test {
 protected:
@@ -54,7 +42,7 @@ protected:
         return words;
     }
 
-    SteadyClock clock_;
+    term::SystemClock clock_;  // real time, as the window's waits take it
     std::unique_ptr<platform::Display> display_;
     SDL_Window* window_ = nullptr;
 };
@@ -348,7 +336,7 @@ TEST(SdlDisplay, OpenFailsWithoutASessionToShowIn) {
         env.Set("WAYLAND_DISPLAY", nullptr);
         env.Set("SDL_VIDEODRIVER", c.video_driver);
         auto display = graphics::MakeSdlDisplay();
-        SteadyClock clock;
+        term::SystemClock clock;
         EXPECT_FALSE(display->Open(clock));
         display->Close();
     }
