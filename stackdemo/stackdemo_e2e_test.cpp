@@ -228,10 +228,6 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     EXPECT_LT(std::stol(p.RowText(3).substr(10)), before_figure);
 }
 
-}  // namespace
-
-namespace {
-
 // No window: the graphics' own error on the screen, then the reason below it.
 TEST(StackdemoNoWindow, SaysWhyBelowTheGraphicsError) {
     struct Case {
