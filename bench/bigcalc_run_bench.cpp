@@ -19,6 +19,7 @@
 #include "bigcalc/digit_store.h"
 #include "bigcalc/product.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -148,13 +149,12 @@ void WholeRun(benchmark::State& state, const Run& run) {
         return;
     }
     const std::string lastRow = LastRow(run);
-    const auto dir = std::filesystem::temp_directory_path() / "bigcalc-run-bench";
-    std::filesystem::create_directories(dir);
+    const test_support::ScratchDirectory dir;
     std::vector<double> program, listing, python, c, arithmetic, programCpu, cCpu;
     double bytes = 0;
     for (auto _ : state) {
         std::string error;
-        const ProgramRun one = ProgramSeconds(run, dir.string(), lastRow, error);
+        const ProgramRun one = ProgramSeconds(run, dir.path().string(), lastRow, error);
         const double pythonSeconds = withPeers ? PythonSeconds(run, lastRow, error) : 0;
         double cCpuSeconds = 0;
         const double cSeconds = withPeers ? CLoopSeconds(run, lastRow, cCpuSeconds, error) : 0;
@@ -194,7 +194,6 @@ void WholeRun(benchmark::State& state, const Run& run) {
         state.counters["beyond_min_ns"] = *std::min_element(beyond.begin(), beyond.end());
         state.counters["beyond_max_ns"] = *std::max_element(beyond.begin(), beyond.end());
     }
-    std::filesystem::remove_all(dir);
 }
 
 const Run kPower{"talumo", "2\r", "49813", false, 2, 49813, "for _ in range(49813): x *= 2"};

@@ -17,6 +17,7 @@
 
 #include "bench/whole_run.h"
 #include "tests/e2e/pty_harness.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ double SecondsToBeep(const e2e::Options& options,
 // With SDL's file driver the device's file is created as the device opens;
 // its audio thread then asks for the first buffer at once.
 void FirstBeep(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "startup-bench";
-    std::filesystem::create_directories(dir);
+    const test_support::ScratchDirectory scratch;
+    const std::filesystem::path& dir = scratch.path();
     const std::string samples = (dir / "samples.raw").string();
     std::vector<double> opened, bell;
     for (auto _ : state) {
@@ -132,7 +133,6 @@ void FirstBeep(benchmark::State& state) {
     }
     bench::ReportMs(state, "device", opened);  // goal: the beep within 20 ms of its key
     bench::ReportMs(state, "bell", bell);
-    std::filesystem::remove_all(dir);
 }
 
 BENCHMARK_CAPTURE(FirstPrompt, talumo, kTalumo)
