@@ -2,9 +2,12 @@
 # The desktop files as a desktop reads them: each entry valid, starting its
 # program in a terminal, with an icon at every size; the AppStream record
 # valid, launching every entry, at the project's version.
-#   desktop_test.sh SOURCE_DIR ICON_DIR VERSION
+#   desktop_test.sh SOURCE_DIR ICON_DIR VERSION SIZE...
 set -euo pipefail
 src=$1 icons=$2 version=$3
+shift 3
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || { echo "usage: desktop_test.sh SOURCE_DIR ICON_DIR VERSION SIZE..." >&2; exit 2; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 metainfo=$src/org.example.dosprogs.metainfo.xml
 for program in talumo kevrid vortell stackdemo; do
@@ -13,7 +16,7 @@ for program in talumo kevrid vortell stackdemo; do
   for key in Exec=$program Icon=$program Terminal=true; do
     grep -qx "$key" "$entry" || fail "$entry has no $key"
   done
-  for size in 16 32 48 64 128 256; do
+  for size in "${sizes[@]}"; do
     icon=$icons/hicolor/${size}x$size/apps/$program.png
     [ -f "$icon" ] || fail "no icon $icon"
     # PNG signature, then the header chunk: width and height, 4 bytes each.

@@ -1,13 +1,15 @@
-// Makes each program's icon, as PNG files at the usual sizes of the hicolor
+// Makes each program's icon, as PNG files at the given sizes of the hicolor
 // icon theme: pixel pictures on a 16x16 grid, in the graphics platform's
 // palette (read from its driver file) and its built-in 8x8 font.
 //
-//   make_icons EGAVGA.BGI OUTPUT_DIR    writes OUTPUT_DIR/hicolor/NxN/apps/NAME.png
+//   make_icons EGAVGA.BGI OUTPUT_DIR N...   writes OUTPUT_DIR/hicolor/NxN/apps/NAME.png
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +21,6 @@ namespace {
 
 constexpr int kGrid = 16;
 constexpr uint8_t kClear = 0xFF;  // transparent
-constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 
 // Palette indices, as the programs name their colours.
 enum Colour : uint8_t {
@@ -122,8 +123,12 @@ bool WritePng(const std::filesystem::path& path, const Picture& picture,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icons EGAVGA.BGI OUTPUT_DIR\n");
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const auto unfit = [](int size) { return size < kGrid || size % kGrid != 0; };
+    if (sizes.empty() || std::any_of(sizes.begin(), sizes.end(), unfit)) {
+        std::fprintf(stderr, "usage: make_icons EGAVGA.BGI OUTPUT_DIR N... (N: multiples of %d)\n",
+                     kGrid);
         return 2;
     }
     const auto bytes = graphics::ReadSmallFile(argv[1]);
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Icon& icon : Icons()) {
-        for (int size : kSizes) {
+        for (int size : sizes) {
             const std::string square = std::to_string(size) + "x" + std::to_string(size);
             const auto dir = std::filesystem::path(argv[2]) / "hicolor" / square / "apps";
             std::filesystem::create_directories(dir);
