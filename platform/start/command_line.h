@@ -5,7 +5,7 @@
 namespace platform {
 
 // True when the command line was answered: the program then ends at once with
-// `exit_code` (0).
+// `exit_code`: 0, or 1 when the answer could not be written.
 bool AnswerCommandLine(int& exit_code);
 
 }  // namespace platform
