@@ -105,30 +105,29 @@ export function openFileStore(names, changed) {
     // no other tabs to hear from
   }
 
-  // Keeps `write` unless the stored one is newer; resolves to whether it is
-  // kept (or was superseded by a newer one kept there).
-  async function keep(name, write) {
+  // Calls `act(files, stored)` with `name`'s stored write, in one transaction.
+  async function update(name, act) {
     const transaction = database.transaction(STORE, 'readwrite');
     const files = transaction.objectStore(STORE);
-    files.get(name).onsuccess = (e) => {
-      const stored = e.target.result;
-      if (newer(write, stored)) files.put(write, name);
-      else offer(name, stored);
-    };
+    files.get(name).onsuccess = (e) => act(files, e.target.result);
     await done(transaction);
   }
+
+  // Keeps `write` unless the stored one is newer; resolves once it is kept
+  // (or superseded by a newer one kept there).
+  const keep = (name, write) =>
+    update(name, (files, stored) => {
+      if (newer(write, stored)) files.put(write, name);
+      else offer(name, stored);
+    });
 
   // An older stored copy must not come back on the next visit in place of a
   // write that could not be kept: it goes (a removal frees space, so it can
   // succeed where the write could not).
-  async function dropOlder(name, write) {
-    const transaction = database.transaction(STORE, 'readwrite');
-    const files = transaction.objectStore(STORE);
-    files.get(name).onsuccess = (e) => {
-      if (e.target.result && newer(write, e.target.result)) files.delete(name);
-    };
-    await done(transaction);
-  }
+  const dropOlder = (name, write) =>
+    update(name, (files, stored) => {
+      if (stored && newer(write, stored)) files.delete(name);
+    });
 
   const ready = (async () => {
     try {
