@@ -227,7 +227,7 @@ const loadGraphics = () =>
   });
 
 (async () => {
-  const chosen = location.hash.slice(1);
+  const chosen = addressedName();
   if (PROGRAMS.includes(chosen)) await loadProgram(chosen).catch(() => {});
   await Promise.all([loadGraphics(), ...PROGRAMS.map(loadProgram)]);
   dosprogs.loaded = true;
@@ -382,21 +382,26 @@ async function start(name) {
 
 // The run on the page, if any, left: it gets no more turns.
 function leaveRun() {
-  if (current !== null && !current.ended) current.ended = true;
+  if (current !== null) current.ended = true;
   waiter = null;
   turnQueue.length = 0;
   input.length = 0;
   setTone(0);
 }
 
+// The name the address holds after its '#'.
+function addressedName() {
+  const name = location.hash.slice(1);
+  try {
+    return decodeURIComponent(name);
+  } catch (e) {
+    return name; // a malformed escape: the name as it stands
+  }
+}
+
 // The address names the program to run; none (Back) shows the list.
 function startFromHash() {
-  let name = location.hash.slice(1);
-  try {
-    name = decodeURIComponent(name);
-  } catch (e) {
-    // a malformed escape: the name as it stands
-  }
+  const name = addressedName();
   if (PROGRAMS.includes(name)) {
     start(name);
   } else {
