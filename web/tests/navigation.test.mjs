@@ -19,6 +19,13 @@ const listShown = (page) =>
     notice: document.getElementById('notice').checkVisibility() ? document.getElementById('notice').textContent : null,
   }));
 
+// `key` pressed with `modifier` held.
+async function chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
 async function atVortellPrompt(page) {
   await until(async () => {
     const { rows, cursor } = await screen(page);
@@ -39,13 +46,9 @@ test('Tab stays with the program; Ctrl+] leaves the console, and Tab does once t
   await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), "the refused key's beep");
   assert.equal(await focused(page), 'xterm-helper-textarea');
 
-  await page.keyboard.down('Control');
-  await page.keyboard.press(']');
-  await page.keyboard.up('Control');
+  await chord(page, 'Control', ']');
   assert.equal(await focused(page), 'back');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('Tab');
-  await page.keyboard.up('Shift');
+  await chord(page, 'Shift', 'Tab');
   assert.equal(await focused(page), '', "the list's last link");
   assert.equal(await page.evaluate(() => document.activeElement.getAttribute('href')), '#stackdemo');
 
@@ -53,13 +56,9 @@ test('Tab stays with the program; Ctrl+] leaves the console, and Tab does once t
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await page.keyboard.press('Escape');
   assert.equal(await exitCode(page), 0);
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('Tab');
-  await page.keyboard.up('Shift');
+  await chord(page, 'Shift', 'Tab');
   assert.equal(await focused(page), 'back');
-  await page.keyboard.down('Shift');
-  await page.keyboard.press('Tab');
-  await page.keyboard.up('Shift');
+  await chord(page, 'Shift', 'Tab');
   assert.equal(await focused(page), 'again');
   await page.keyboard.press('Enter'); // Run again, by keyboard alone
   await until(() => page.evaluate(() => window.dosprogs.run.state === 'running'), 'a new run');
