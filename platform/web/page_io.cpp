@@ -23,9 +23,7 @@ void Page::TurnIfDue() {
     if (now - last_turn_ms_ < static_cast<double>(platform::pacing::kPageTurnInterval.count()))
         return;
     web_yield();
-    clock_.Turned();
-    last_turn_ms_ = NowMs();
-    turned_ = true;
+    Turned();
 }
 
 void Page::Wait(int milliseconds) {
@@ -33,6 +31,10 @@ void Page::Wait(int milliseconds) {
     if (idle_ms_ >= kRestAfter.count())
         milliseconds = std::max(milliseconds, static_cast<int>(kRestWait.count()));
     idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
+    Turned();
+}
+
+void Page::Turned() {
     clock_.Turned();
     last_turn_ms_ = NowMs();
     turned_ = true;

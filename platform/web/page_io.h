@@ -65,6 +65,8 @@ public:
 
 private:
     double NowMs() { return clock_.ExactMs(); }
+    // After a turn: the clock refreshed, the turn's time and its keys noted.
+    void Turned();
 
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
