@@ -59,6 +59,7 @@ bool ShownFrame::Hand(const platform::Frame& frame) {
         pending_.MarkAll();
     }
     pending_ |= platform::CopyChanged(frame.pixels, frame_.data(), frame.touched);
+    pointer_visible_ = frame.pointer_visible;
     return new_palette;
 }
 

@@ -45,9 +45,15 @@ void Paint(const uint8_t* frame, const platform::PixelRect& rect, int scale, con
 // paint again: the tiles that differ from what it shows, and the arrow moved.
 class ShownFrame {
 public:
-    // Takes the tiles of the frame that changed; true when its palette is new
-    // (then all of it is to paint again).
+    // Takes the tiles of the frame that changed and whether it shows the
+    // arrow; true when its palette is new (then all of it is to paint again).
     bool Hand(const platform::Frame& frame);
+    // Where the arrow is to be with the pointer at `at`: there while the frame
+    // shows it and the pointer is over the display.
+    std::optional<Point> ArrowAt(Point at, bool inside) const {
+        if (!pointer_visible_ || !inside) return std::nullopt;
+        return at;
+    }
     // All of it to paint again: nothing shown yet, or what was shown is lost.
     void MarkAll() { pending_.MarkAll(); }
     // Whether there is anything to paint with the arrow at `pointer`.
@@ -63,6 +69,7 @@ private:
         std::vector<uint8_t>(platform::kGraphicsWidth * platform::kGraphicsHeight);
     platform::Palette palette_{};
     platform::TileSet pending_;
+    bool pointer_visible_ = false;
     std::optional<Point> drawn_;  // where the arrow is painted
 };
 

@@ -165,7 +165,6 @@ private:
     Layout layout_;                   // the screen on the surface
     Colors colors_{};                 // in the canvas's format
     ShownFrame shown_;
-    bool pointer_visible_ = false;
     bool whole_ = true;  // the whole window to paint again (always without a surface)
     std::vector<SDL_Rect> updated_;
     int64_t last_render_ms_ = 0;
@@ -279,7 +278,6 @@ void SdlDisplay::MapColors() {
 
 void SdlDisplay::Present(const platform::Frame& frame) {
     if (shown_.Hand(frame)) MapColors();
-    pointer_visible_ = frame.pointer_visible;
     MaybeRender();
 }
 
@@ -468,10 +466,7 @@ void SdlDisplay::MovePointer(int window_x, int window_y) {
 }
 
 // Where the arrow is to be: at the pointer while it is over the window.
-std::optional<Point> SdlDisplay::WantedPointer() const {
-    if (!pointer_visible_ || !inside_) return std::nullopt;
-    return Point{x_, y_};
-}
+std::optional<Point> SdlDisplay::WantedPointer() const { return shown_.ArrowAt({x_, y_}, inside_); }
 
 bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }
 

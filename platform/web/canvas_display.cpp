@@ -42,7 +42,6 @@ void CanvasDisplay::SetColors() {
 
 void CanvasDisplay::Present(const platform::Frame& frame) {
     if (frame_.Hand(frame)) SetColors();
-    pointer_visible_ = frame.pointer_visible;
 }
 
 // Frames are shown when the program comes back for the pointer or the keys:
@@ -110,8 +109,7 @@ double CanvasDisplay::NowMs() const {
 
 // Where the arrow is to be: at the pointer while it is over the canvas.
 std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
-    if (!pointer_visible_ || !inside_) return std::nullopt;
-    return graphics::Point{x_, y_};
+    return frame_.ArrowAt({x_, y_}, inside_);
 }
 
 bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }

@@ -44,7 +44,6 @@ private:
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
     std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
     graphics::Colors colors_{};
-    bool pointer_visible_ = false;
     double last_render_ms_ = -1000;
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0, pressed_ = 0;
