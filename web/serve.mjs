@@ -10,9 +10,6 @@ import compression from 'compression';
 import finalhandler from 'finalhandler';
 import serveStatic from 'serve-static';
 
-// Headers every response carries besides the static server's own.
-const HEADERS = {};
-
 // Starts serving `root`; resolves to the server and the page's address.
 export function serve(root, port = 0) {
   const compress = compression();
@@ -20,9 +17,6 @@ export function serve(root, port = 0) {
     index: ['index.html'],
     dotfiles: 'ignore',
     fallthrough: false, // its errors (400, 403, 404) are the answer
-    setHeaders(response) {
-      for (const [name, value] of Object.entries(HEADERS)) response.setHeader(name, value);
-    },
   });
   const server = createServer((request, response) => {
     const done = finalhandler(request, response, { env: 'production' });
