@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/whole_run.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
 
@@ -33,21 +33,6 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kMoveInterval = 8ms;
-
-// User and system time of a process so far, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(end + 2));
-    std::vector<std::string> f;
-    for (std::string s; fields >> s;) f.push_back(s);
-    if (f.size() < 13) return 0;
-    // Fields 14 and 15 of the line (utime, stime); f[0] is field 3.
-    return static_cast<double>(std::stoll(f[11]) + std::stoll(f[12])) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 std::map<std::string, int> ShellVariables(const std::string& text) {
     std::map<std::string, int> values;
@@ -67,11 +52,9 @@ struct Summary {
     double median, min, max;
 };
 
-Summary Summarize(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    const double median = n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {median, v.front(), v.back()};
+Summary Summarize(const std::vector<double>& v) {
+    const auto [min, max] = std::minmax_element(v.begin(), v.end());
+    return {bench::Median(v), *min, *max};
 }
 
 void Print(const char* what, const std::vector<Share>& shares) {
@@ -108,7 +91,7 @@ public:
     // The share over `seconds`; `step` (may be empty) is called every move interval.
     Share Measure(double seconds, void (Bench::*step)(double)) {
         const auto start = SteadyClock::now();
-        const double program = CpuSeconds(program_), server = CpuSeconds(server_);
+        const double program = bench::CpuSeconds(program_), server = bench::CpuSeconds(server_);
         auto next = start;
         for (;;) {
             const double t = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -118,8 +101,8 @@ public:
             std::this_thread::sleep_until(next);
         }
         const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        return {100 * (CpuSeconds(program_) - program) / elapsed,
-                100 * (CpuSeconds(server_) - server) / elapsed};
+        return {100 * (bench::CpuSeconds(program_) - program) / elapsed,
+                100 * (bench::CpuSeconds(server_) - server) / elapsed};
     }
 
     // A path over the scene below the status bar, round in a few seconds.
