@@ -34,21 +34,24 @@ function done(request) {
 }
 
 // The database, or a failure: refused, broken, or no answer within `ms` (a
-// run must not wait on it for ever; one that answers later is closed).
-function openDatabase(ms) {
+// run must not wait on it for ever). One that answers later is handed to
+// `late`.
+function openDatabase(ms, late) {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(DATABASE, 1);
     request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+    let timedOut = false;
     const timer = setTimeout(() => {
+      timedOut = true;
       reject(new Error('no answer from IndexedDB'));
-      request.onsuccess = () => request.result.close();
     }, ms);
     done(request).then(
       (database) => {
         clearTimeout(timer);
         // A later version of the page asking for the database gets it.
         database.onversionchange = () => database.close();
-        resolve(database);
+        if (timedOut) late(database);
+        else resolve(database);
       },
       (error) => {
         clearTimeout(timer);
@@ -100,7 +103,18 @@ export function openFileStore(names, changed) {
   let channel = null;
   try {
     channel = new BroadcastChannel(CHANNEL);
-    channel.onmessage = ({ data }) => offer(data.name, data);
+    channel.onmessage = ({ data }) => {
+      // Another tab could not keep its write: so says this tab if it offers it.
+      if (data.unkept) {
+        const shown = latest.get(data.name);
+        if (shown && shown.at === data.at && shown.tab === data.tab && !unkept.has(data.name)) {
+          unkept.add(data.name);
+          changed();
+        }
+      } else {
+        offer(data.name, data);
+      }
+    };
   } catch {
     // no other tabs to hear from
   }
@@ -129,9 +143,35 @@ export function openFileStore(names, changed) {
       if (stored && newer(write, stored)) files.delete(name);
     });
 
+  // A database that answered after the run stopped waiting: what it holds is
+  // offered, and the writes not kept meanwhile are kept now, each note going.
+  async function adoptLate(late) {
+    database = late;
+    try {
+      const files = database.transaction(STORE).objectStore(STORE);
+      const stored = await Promise.all(names.map((name) => done(files.get(name))));
+      names.forEach((name, i) => stored[i] && offer(name, stored[i]));
+    } catch {
+      database = null;
+      late.close();
+      return;
+    }
+    for (const name of [...unkept]) {
+      const write = latest.get(name);
+      if (write.tab !== TAB) continue;
+      try {
+        await keep(name, write);
+        if (latest.get(name) === write) unkept.delete(name);
+      } catch {
+        continue; // still full or refused: the note stays
+      }
+      changed();
+    }
+  }
+
   const ready = (async () => {
     try {
-      database = await openDatabase(3000);
+      database = await openDatabase(3000, adoptLate);
       const files = database.transaction(STORE).objectStore(STORE);
       const stored = await Promise.all(names.map((name) => done(files.get(name))));
       names.forEach((name, i) => stored[i] && offer(name, stored[i]));
@@ -174,6 +214,11 @@ export function openFileStore(names, changed) {
           if (latest.get(name) !== write) return;
           unkept.add(name);
           changed();
+          try {
+            channel?.postMessage({ name, at: write.at, tab: write.tab, unkept: true });
+          } catch {
+            // the other tabs keep offering it without the note
+          }
           try {
             if (database !== null) await dropOlder(name, write);
           } catch {

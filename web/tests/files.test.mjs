@@ -37,7 +37,7 @@ async function calculation(page) {
 
 const note = (page) => page.$eval('#files-note', (p) => (p.hidden ? '' : p.textContent));
 
-test('storage full: the new file is offered, a line says it was not kept, the older copy is gone', async () => {
+test('storage full: the new file is offered, a line says it was not kept, here and in another tab, the older copy is gone', async () => {
   const session = await startBrowser();
   try {
     // Room for a small file, not for a large one.
@@ -50,10 +50,16 @@ test('storage full: the new file is offered, a line says it was not kept, the ol
     assert.equal(await calculation(page), '2^100');
     assert.equal(await note(page), '');
 
+    // A second tab offers the write it hears of, with the same line.
+    const other = await openProgram(session, 'vortell');
+    await page.bringToFront();
     await again(page);
     await runTalumo(page, 2, 30000);
     assert.equal(await calculation(page), '2^30000');
     assert.match(await until(() => note(page), 'the line'), /^TALUMO\.TXT could not be kept/);
+    assert.equal(await calculation(other), '2^30000');
+    assert.match(await until(() => note(other), "the other tab's line"), /^TALUMO\.TXT could not be kept/);
+    await other.close();
 
     // The older file does not come back in its place.
     await page.reload();
