@@ -4,13 +4,17 @@
 // (a BroadcastChannel carries each write's bytes), and in the browser's
 // IndexedDB (a read-compare-put in one transaction, so an older write never
 // replaces a newer one). Where IndexedDB is full or refused, a write is still
-// the tab's newest and is offered for this visit, and `unkept` names it.
+// the tab's newest and is offered for this visit, and `unkept` names it; the
+// older stored copy goes, and until it has (or the write is kept) a mark in
+// localStorage says a newer write was seen, so no later visit offers that copy.
 
 const DATABASE = 'dosprogs';
 const STORE = 'files';
 const CHANNEL = 'dosprogs-files';
 // Where earlier versions of the page kept files: one byte per character.
 const LEGACY_PREFIX = 'dosprogs:';
+// name -> {at, tab} of the newest write seen that may not be kept yet.
+const MARK_PREFIX = 'dosprogs-newest:';
 
 // Each tab's writes are told apart by its id where two share a millisecond.
 const TAB = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
@@ -85,11 +89,47 @@ function forgetLegacy(name) {
   }
 }
 
+function readMark(name) {
+  try {
+    const mark = JSON.parse(localStorage.getItem(MARK_PREFIX + name));
+    return typeof mark?.at === 'number' && typeof mark.tab === 'string' ? { at: mark.at, tab: mark.tab } : null;
+  } catch {
+    return null; // storage refused, or not a mark
+  }
+}
+
+// Marks `write` as the newest seen of `name`, unless a newer one is marked.
+function mark(name, write) {
+  try {
+    if (newer(write, readMark(name))) {
+      localStorage.setItem(MARK_PREFIX + name, JSON.stringify({ at: write.at, tab: write.tab }));
+    }
+  } catch {
+    // storage full or refused: a failed removal of the older copy goes unrecorded
+  }
+}
+
+// `name` is kept as `write` or newer, or nothing older is stored: the mark
+// goes unless it is of a newer write.
+function unmark(name, write) {
+  const marked = readMark(name);
+  if (!marked || newer(marked, write)) return;
+  try {
+    localStorage.removeItem(MARK_PREFIX + name);
+  } catch {
+    // storage refused
+  }
+}
+
 // The store of `names`; `changed()` is called whenever what it offers changes.
 export function openFileStore(names, changed) {
   const latest = new Map(); // name -> {bytes, at, tab}
   const unkept = new Set(); // names whose newest write here could not be kept
   let database = null;
+  // The newest writes earlier visits saw and may not have kept: no older
+  // copy of these is offered.
+  const seen = new Map(names.map((name) => [name, readMark(name)]));
+  const outdated = (name, write) => seen.get(name) !== null && newer(seen.get(name), write);
 
   // A write seen here (this tab's, another's, or the stored one): the newest stays.
   function offer(name, write) {
@@ -143,14 +183,37 @@ export function openFileStore(names, changed) {
       if (stored && newer(write, stored)) files.delete(name);
     });
 
+  // What the database holds is offered, save a copy older than a write an
+  // earlier visit saw: that one goes, or where it cannot, the note says the
+  // newest write was not kept. Resolves to the stored writes, by name.
+  async function takeStored() {
+    const files = database.transaction(STORE).objectStore(STORE);
+    const stored = await Promise.all(names.map((name) => done(files.get(name))));
+    for (const [i, name] of names.entries()) {
+      if (!stored[i]) {
+        unmark(name, seen.get(name)); // nothing older to withhold
+      } else if (outdated(name, stored[i])) {
+        try {
+          await dropOlder(name, seen.get(name));
+          unmark(name, seen.get(name));
+        } catch {
+          unkept.add(name);
+          changed();
+        }
+      } else {
+        offer(name, stored[i]);
+        unmark(name, stored[i]);
+      }
+    }
+    return stored;
+  }
+
   // A database that answered after the run stopped waiting: what it holds is
   // offered, and the writes not kept meanwhile are kept now, each note going.
   async function adoptLate(late) {
     database = late;
     try {
-      const files = database.transaction(STORE).objectStore(STORE);
-      const stored = await Promise.all(names.map((name) => done(files.get(name))));
-      names.forEach((name, i) => stored[i] && offer(name, stored[i]));
+      await takeStored();
     } catch {
       database = null;
       late.close();
@@ -161,6 +224,7 @@ export function openFileStore(names, changed) {
       if (write.tab !== TAB) continue;
       try {
         await keep(name, write);
+        unmark(name, write);
         if (latest.get(name) === write) unkept.delete(name);
       } catch {
         continue; // still full or refused: the note stays
@@ -172,17 +236,20 @@ export function openFileStore(names, changed) {
   const ready = (async () => {
     try {
       database = await openDatabase(3000, adoptLate);
-      const files = database.transaction(STORE).objectStore(STORE);
-      const stored = await Promise.all(names.map((name) => done(files.get(name))));
-      names.forEach((name, i) => stored[i] && offer(name, stored[i]));
+      const stored = await takeStored();
       for (const { name, ...write } of legacyFiles(names)) {
-        if (!stored[names.indexOf(name)]) await keep(name, write);
-        offer(name, write);
+        if (!outdated(name, write)) {
+          if (!stored[names.indexOf(name)]) await keep(name, write);
+          offer(name, write);
+        }
         forgetLegacy(name);
       }
     } catch {
       database = null; // refused or broken: files last for the visit
-      for (const { name, ...write } of legacyFiles(names)) offer(name, write);
+      for (const { name, ...write } of legacyFiles(names)) {
+        if (outdated(name, write)) forgetLegacy(name);
+        else offer(name, write);
+      }
     }
   })();
 
@@ -200,6 +267,7 @@ export function openFileStore(names, changed) {
       if (previous && !newer(write, previous)) write.at = previous.at + 1;
       unkept.delete(name);
       offer(name, write);
+      mark(name, write);
       try {
         channel?.postMessage({ name, ...write });
       } catch {
@@ -210,6 +278,7 @@ export function openFileStore(names, changed) {
           if (database === null) throw new Error('no storage');
           return keep(name, write);
         })
+        .then(() => unmark(name, write))
         .catch(async () => {
           if (latest.get(name) !== write) return;
           unkept.add(name);
@@ -219,10 +288,12 @@ export function openFileStore(names, changed) {
           } catch {
             // the other tabs keep offering it without the note
           }
+          if (database === null) return; // the mark stays: the next visit withholds an older copy
           try {
-            if (database !== null) await dropOlder(name, write);
+            await dropOlder(name, write);
+            unmark(name, write);
           } catch {
-            // nothing more can be done here
+            // the mark stays
           }
         });
     },

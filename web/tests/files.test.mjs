@@ -71,6 +71,45 @@ test('storage full: the new file is offered, a line says it was not kept, here a
   }
 });
 
+test('storage full and the older copy not removed: no later visit offers it, one says the file was not kept', async () => {
+  const session = await startBrowser();
+  try {
+    // Room for a small file only, and the database refusing every removal.
+    const refuseRemovals = () => {
+      IDBObjectStore.prototype.delete = () => {
+        throw new DOMException('removal refused', 'UnknownError');
+      };
+    };
+    const page = await session.browser.newPage();
+    await page.evaluateOnNewDocument(refuseRemovals);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(session.url).origin, quotaSize: 8000 });
+    await page.goto(`${session.url}#talumo`);
+    await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), 'talumo to run');
+    await runTalumo(page, 2, 100);
+    await again(page);
+    await runTalumo(page, 2, 30000);
+    assert.match(await until(() => note(page), 'the line'), /^TALUMO\.TXT could not be kept/);
+
+    // The next visit, the removal refused again: the older file is not offered, the line is shown.
+    await page.reload();
+    await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), 'talumo again');
+    assert.equal(await calculation(page), null);
+    assert.match(await note(page), /^TALUMO\.TXT could not be kept/);
+    await page.close();
+
+    // A visit where the removal works: the older file goes, the line with it.
+    for (const visit of ['removed', 'gone']) {
+      const fresh = await openProgram(session, 'kevrid');
+      assert.equal(await calculation(fresh), null, visit);
+      assert.equal(await note(fresh), '', visit);
+      await fresh.close();
+    }
+  } finally {
+    await session.close();
+  }
+});
+
 test('two tabs: the newest write is kept and both offer it, whatever ends last', async () => {
   const session = await startBrowser();
   try {
