@@ -16,6 +16,10 @@ export default [
     languageOptions: { globals: globals.browser },
   },
   {
+    files: ['web/program_worker.mjs'],
+    languageOptions: { globals: globals.worker },
+  },
+  {
     files: ['web/serve.mjs', 'web/make_icons.mjs', 'web/eslint.config.js'],
     languageOptions: { globals: globals.node },
   },

@@ -299,31 +299,3 @@ export function openFileStore(names, changed) {
     },
   };
 }
-
-// Calls `wrote(name, bytes)` whenever the program finishes a file of `names`
-// in `dir` of Emscripten's file system: a rename onto the name (a finished
-// temporary) or the close of the file written in place.
-export function watchWrites(FS, dir, names, wrote) {
-  const finished = (path) => {
-    let full;
-    try {
-      full = FS.getPath(FS.lookupPath(path).node);
-    } catch {
-      return;
-    }
-    const slash = full.lastIndexOf('/');
-    const name = full.slice(slash + 1);
-    if (full.slice(0, slash) === dir && names.includes(name)) wrote(name, FS.readFile(full));
-  };
-  const { rename, close } = FS;
-  FS.rename = (from, to) => {
-    rename.call(FS, from, to);
-    finished(to);
-  };
-  FS.close = (stream) => {
-    const writing = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
-    const path = stream.path;
-    close.call(FS, stream);
-    if (writing) finished(path);
-  };
-}

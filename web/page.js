@@ -1,9 +1,10 @@
-// The page around the programs: the terminal widget, the canvas, the speaker,
-// the file store, and the turns a running program gives the page. Each run is
-// a fresh module (createProgram, from NAME.js) given `page` below; its imports
-// (platform/web/page_library.js) call into it.
+// The page around the programs: the terminal widget, the canvas, the speaker
+// and the file store. Each run is a fresh module (createProgram, from NAME.js)
+// in a worker of its own (program_worker.mjs), so that the page draws while the
+// program works: the page posts it the keys and the pointer, and shows, plays
+// and keeps what it posts back.
 import { Terminal } from './xterm.mjs';
-import { openFileStore, watchWrites } from './files.mjs';
+import { openFileStore } from './files.mjs';
 import { keepOffline } from './offline.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
@@ -30,8 +31,8 @@ const dosprogs = {
   // (key queued, key taken, pointer moved, frame shown, run ended).
   trace: null,
 };
-function stamp(what, detail) {
-  if (dosprogs.trace) dosprogs.trace.push({ what, at: performance.now(), detail });
+function stamp(what, detail, at = performance.now()) {
+  if (dosprogs.trace) dosprogs.trace.push({ what, at, detail });
 }
 window.dosprogs = dosprogs;
 
@@ -49,53 +50,41 @@ const term = new Terminal({
 });
 dosprogs.term = term;
 
-// ---- Input: each key as the widget sends it, whole, queued for the program.
-const input = [];
-let waiter = null; // {wakeUp, timer} while the program waits
-
-// Ends the program's wait: `arrived` when input or a pointer change came.
-function wake(arrived = true) {
-  if (waiter === null) return;
-  const { wakeUp, timer } = waiter;
-  waiter = null;
-  clearTimeout(timer);
-  wakeUp(arrived);
+// Posts `message` to the running program, if one runs.
+function tell(message) {
+  if (current !== null && !current.ended) current.worker.postMessage(message);
 }
 
+// ---- Input: each key as the widget sends it, whole.
 term.onData((data) => {
   if (current === null || current.ended) return;
-  input.push(encoder.encode(data));
+  tell({ type: 'key', bytes: encoder.encode(data) });
   stamp('key queued');
-  wake();
 });
-
-// ---- Turns: a MessageChannel task runs after the page's waiting events (and
-// a frame when one is due), far sooner than a timer.
-const turns = new MessageChannel();
-const turnQueue = [];
-turns.port1.onmessage = () => {
-  const wakeUp = turnQueue.shift();
-  if (wakeUp) wakeUp();
-};
 
 // ---- The canvas and the pointer over it, in 640x480 pixels.
 const canvas = $('graphics');
 const context2d = canvas.getContext('2d');
-const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
+const pointer = { x: 0, y: 0, held: 0, inside: false };
 
 function buttonBit(button) {
   return button === 0 ? 1 : button === 2 ? 2 : button === 1 ? 4 : 0;
 }
 
-function pointAt(event) {
+// The pointer's change for the program: where it is, what it holds, the
+// buttons this change pressed.
+function tellPointer(pressed = 0) {
+  tell({ type: 'pointer', ...pointer, pressed });
+}
+
+function pointAt(event, pressed = 0) {
   stamp('pointer moved');
   const box = canvas.getBoundingClientRect();
   const x = Math.floor(((event.clientX - box.left) * WIDTH) / box.width);
   const y = Math.floor(((event.clientY - box.top) * HEIGHT) / box.height);
   pointer.x = Math.max(0, Math.min(WIDTH - 1, x));
   pointer.y = Math.max(0, Math.min(HEIGHT - 1, y));
-  pointer.changed = true;
-  wake();
+  tellPointer(pressed);
 }
 
 canvas.addEventListener('pointermove', (e) => {
@@ -106,8 +95,7 @@ canvas.addEventListener('pointerdown', (e) => {
   e.preventDefault(); // the keys stay with the terminal widget
   canvas.setPointerCapture(e.pointerId);
   pointer.held |= buttonBit(e.button);
-  pointer.pressed |= buttonBit(e.button);
-  pointAt(e);
+  pointAt(e, buttonBit(e.button));
 });
 canvas.addEventListener('pointerup', (e) => {
   pointer.held &= ~buttonBit(e.button);
@@ -115,8 +103,7 @@ canvas.addEventListener('pointerup', (e) => {
 });
 canvas.addEventListener('pointerleave', () => {
   pointer.inside = false;
-  pointer.changed = true;
-  wake();
+  tellPointer();
 });
 canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
@@ -190,8 +177,8 @@ function showFiles() {
   $('files').hidden = links.childElementCount === 0;
 }
 
-// What a run needs, each fetched once: a program's module and compiled code,
-// and the graphics files. The chosen program comes first, so that it starts
+// What a run needs, each fetched once: the worker, a program's module script
+// and compiled code, and the graphics files. The chosen program comes first, so that it starts
 // as soon as its own files are in; the others follow, and then the page needs
 // its server no more. Every run of a program starts from the same compiled code.
 const fetched = new Map(); // what -> promise
@@ -210,13 +197,23 @@ async function fetchBytes(name) {
   return response.arrayBuffer();
 }
 
+// The worker's script, as an address of this page's memory: a run starts
+// without asking the server again.
+const loadWorker = () =>
+  once('worker', async () =>
+    URL.createObjectURL(new Blob([await fetchBytes('program_worker.mjs')], { type: 'text/javascript' })),
+  );
+
+// A program's module script is fetched here so that the worker's import of
+// it is answered by the browser's caches; its compiled code is the page's.
 const loadProgram = (name) =>
   once(name, async () => {
-    const [factory, code] = await Promise.all([
-      import(`./${name}.js`).then((module) => module.default),
+    const script = new URL(`${name}.js`, location.href).href;
+    const [, code] = await Promise.all([
+      fetchBytes(script),
       fetchBytes(`${name}.wasm`).then((bytes) => WebAssembly.compile(bytes)),
     ]);
-    return { factory, code };
+    return { script, code };
   });
 
 const loadGraphics = () =>
@@ -228,107 +225,83 @@ const loadGraphics = () =>
 
 (async () => {
   const chosen = addressedName();
-  if (PROGRAMS.includes(chosen)) await loadProgram(chosen).catch(() => {});
-  await Promise.all([loadGraphics(), ...PROGRAMS.map(loadProgram)]);
+  if (PROGRAMS.includes(chosen)) await Promise.all([loadWorker(), loadProgram(chosen)]).catch(() => {});
+  await Promise.all([loadWorker(), loadGraphics(), ...PROGRAMS.map(loadProgram)]);
   dosprogs.loaded = true;
   // Only now, so as not to slow the first program: the service worker's copy
   // of the site mostly asks the browser's cache whether what it has is current.
   keepOffline();
 })().catch(() => {}); // a program that could not be fetched says so when started
 
-// The run's directory: the graphics files and the newest kept files; the
-// files the run finishes are kept as it finishes them.
-function fillDirectory(FS, graphics) {
-  FS.mkdir('/dos');
-  FS.chdir('/dos');
-  for (const [name, bytes] of graphics) FS.writeFile(name, bytes);
+// The run's directory: the graphics files and the newest kept files.
+function directory(graphics) {
+  const entries = [...graphics];
   for (const name of KEPT_FILES) {
     const bytes = files.latest(name)?.bytes;
-    if (bytes) FS.writeFile(name, bytes);
+    if (bytes) entries.push([name, bytes]);
   }
-  watchWrites(FS, '/dos', KEPT_FILES, (name, bytes) => files.wrote(name, bytes));
+  return entries;
 }
 
 // ---- Runs.
-let current = null; // the run on the page
+let current = null; // the run on the page: {name, worker, ended, code}
 
 function setStatus(text) {
   $('status').textContent = text;
 }
 
-function page(run) {
-  // Every import checks that its run is still the page's: one left behind
-  // (another program chosen) is never woken again.
-  const live = () => current === run && !run.ended;
-  return {
-    write(bytes) {
-      if (live()) term.write(bytes);
-    },
-    // The oldest key's bytes, taken; their count when more than `capacity` (kept).
-    takeInput(capacity) {
-      if (!live() || input.length === 0) return null;
-      if (input[0].length > capacity) return input[0].length;
-      stamp('key taken');
-      return input.shift();
-    },
-    yieldTurn(wakeUp) {
-      if (!live()) return;
-      turnQueue.push(wakeUp);
-      turns.port2.postMessage(null);
-    },
-    wait(milliseconds, wakeUp) {
-      if (!live()) return;
-      if (input.length > 0 || pointer.changed) {
-        wakeUp(true);
-        return;
-      }
-      waiter = { wakeUp, timer: setTimeout(() => wake(false), milliseconds) };
-    },
-    tone(hertz) {
-      if (!live()) return;
-      dosprogs.tones.push({ hertz, at: performance.now() });
-      setTone(hertz);
-    },
-    openGraphics() {
-      if (!live()) return false;
-      showGraphics(true);
-      return true;
-    },
-    closeGraphics() {
-      if (current === run) showGraphics(false);
-    },
-    graphicsText(utf8) {
-      if (live()) $('canvas-text').textContent = decoder.decode(utf8);
-    },
-    showFrame(rgba, rects) {
-      if (!live()) return;
-      // A view of the module's memory, drawn at once (no copy), only the rectangles that changed.
-      const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT);
-      for (let i = 0; i < rects.length; i += 4)
-        context2d.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-      if (dosprogs.trace) {
-        // The status bar's pixels, summed: tells a new title from a moved pointer.
-        let bar = 0;
-        for (let y = 0; y < 38; ++y) for (let x = 0; x < 560; ++x) bar = (bar * 31 + rgba[(y * WIDTH + x) * 4]) | 0;
-        stamp('frame shown', bar);
-      }
-    },
-    readPointer() {
-      const reading = { ...pointer };
-      pointer.changed = false;
-      pointer.pressed = 0;
-      return reading;
-    },
-    programEnded(code) {
-      if (current !== run) return;
-      finish(run, code);
-    },
-  };
+// What the run's worker posts. A run left behind (another program chosen, or
+// ended) is stopped, and anything it still posted is not heard.
+function heard(run, message) {
+  if (current !== run || run.ended) return;
+  switch (message.type) {
+    case 'write':
+      term.write(message.bytes);
+      break;
+    case 'stamp':
+      stamp(message.what, undefined, message.at);
+      break;
+    case 'tone':
+      dosprogs.tones.push({ hertz: message.hertz, at: message.at });
+      setTone(message.hertz);
+      break;
+    case 'graphics':
+      showGraphics(message.shown);
+      break;
+    case 'text':
+      $('canvas-text').textContent = decoder.decode(message.utf8);
+      break;
+    case 'frame':
+      for (const { x, y, width, height, pixels } of message.pieces)
+        context2d.putImageData(new ImageData(pixels, width, height), x, y);
+      stamp('frame shown', message.bar);
+      break;
+    case 'wrote':
+      // The newest write of the name, kept.
+      files.wrote(message.name, message.bytes);
+      break;
+    case 'running':
+      dosprogs.run = { name: run.name, state: 'running', code: null };
+      setStatus(`${run.name} is running.`);
+      break;
+    case 'ended':
+      finish(run, message.code);
+      break;
+    case 'abort':
+      term.write(`\r\n${run.name} stopped: ${message.what}\r\n`);
+      finish(run, 'abort');
+      break;
+    case 'failed':
+      term.write(`\r\n${run.name} could not start: ${message.why}\r\n`);
+      finish(run, 'none');
+      break;
+  }
 }
 
 function finish(run, code) {
   stamp('run ended');
   run.ended = true;
+  run.worker?.terminate();
   run.code = code;
   setTone(0);
   dosprogs.run = { name: run.name, state: 'ended', code };
@@ -339,38 +312,34 @@ function finish(run, code) {
 async function start(name) {
   leaveRun();
   showRun();
-  Object.assign(pointer, { held: 0, pressed: 0, changed: false });
+  Object.assign(pointer, { held: 0, inside: false });
   term.reset();
   showGraphics(false);
   $('again').hidden = true;
-  const run = { name, ended: false, code: null };
+  const run = { name, worker: null, ended: false, code: null };
   current = run;
   term.focus(); // keys typed from now on are the program's
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {
-    const [{ factory, code }, graphics] = await Promise.all([loadProgram(name), loadGraphics(), files.ready]);
+    const [worker, { script, code }, graphics] = await Promise.all([
+      loadWorker(),
+      loadProgram(name),
+      loadGraphics(),
+      files.ready,
+    ]);
     if (current !== run) return;
-    await factory({
-      page: page(run),
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
-        return {};
-      },
-      preRun: [(module) => fillDirectory(module.FS, graphics)],
-      print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
-      onAbort: (what) => {
-        if (current === run && !run.ended) {
-          term.write(`\r\n${name} stopped: ${what}\r\n`);
-          finish(run, 'abort');
-        }
-      },
+    run.worker = new Worker(worker, { type: 'module' });
+    run.worker.onmessage = ({ data }) => heard(run, data);
+    run.worker.onerror = (e) => heard(run, { type: 'failed', why: e.message ?? 'the worker stopped' });
+    run.worker.postMessage({
+      type: 'start',
+      script,
+      code,
+      files: directory(graphics),
+      kept: KEPT_FILES,
+      timeOrigin: performance.timeOrigin,
     });
-    if (current === run && !run.ended) {
-      dosprogs.run = { name, state: 'running', code: null };
-      setStatus(`${name} is running.`);
-    }
   } catch (e) {
     if (current === run && !run.ended) {
       term.write(`\r\n${name} could not start: ${e}\r\n`);
@@ -380,12 +349,12 @@ async function start(name) {
   term.focus();
 }
 
-// The run on the page, if any, left: it gets no more turns.
+// The run on the page, if any, left: its worker is stopped.
 function leaveRun() {
-  if (current !== null) current.ended = true;
-  waiter = null;
-  turnQueue.length = 0;
-  input.length = 0;
+  if (current !== null) {
+    current.ended = true;
+    current.worker?.terminate();
+  }
   setTone(0);
 }
 

@@ -1,8 +1,10 @@
 // The web backend: the page's terminal widget as console and keyboard, its
 // audio as speaker, its clock; the canvas is canvas_display.h. Built with
-// Emscripten; the page's side is web/page.js, reached through page.h.
+// Emscripten; the page's side is web/page.js, reached through the run's worker
+// (web/program_worker.mjs) and page.h.
 //
-// The program runs on the page's only thread, so it gives the page its turns:
+// The program runs in a worker of its own (web/program_worker.mjs), whose
+// thread it shares with the page's messages, so it gives the worker its turns:
 // in busy loops (polls without waiting) once a few milliseconds have passed
 // since the last turn, and whenever it waits, until input arrives. Input can
 // only arrive in those turns. Their intervals are in the pacing table (pacer.h).

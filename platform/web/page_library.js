@@ -1,5 +1,5 @@
 // The module's imports (declared in page.h): each hands over to the page object
-// the module was created with (Module.page, see web/page.js).
+// the module was created with (Module.page, see web/program_worker.mjs).
 mergeInto(LibraryManager.library, {
   web_write: function (bytes, length) {
     Module.page.write(HEAPU8.slice(bytes, bytes + length));

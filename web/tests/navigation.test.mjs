@@ -2,7 +2,7 @@
 // the console and status as a screen reader gets them, Back, unknown names.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, openProgram, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import { answerTalumo, exitCode, openProgram, row, screen, startBrowser, until, waitForRow } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -97,6 +97,23 @@ test('Back ends the run and shows the list; the list alone shows no console', as
   await page.keyboard.press('Enter'); // reaches no program
   await page.click('#menu a[href="#talumo"]');
   await until(async () => (await screen(page)).rows[2] === 'Podaj podstawe potegi  :', 'a fresh prompt');
+  await page.close();
+});
+
+test('a run left while it calculates stops; the page answers meanwhile', async () => {
+  const page = await openProgram(session, 'talumo');
+  await answerTalumo(page, 1, 100000000);
+  await page.keyboard.press('Enter');
+  await until(async () => (await row(page, 2)).includes('%'), 'progress');
+  assert.equal(page.workers().length, 1, 'the run works in a worker of its own');
+  // The page's thread is free while the program works: the list's link answers at once.
+  await page.click('#menu a[href="#kevrid"]');
+  await waitForRow(page, 3, 'Podaj argument :');
+  await until(() => page.workers().length === 1, "the left run's worker stopped");
+  await page.goBack(); // to talumo's address: a fresh run
+  await waitForRow(page, 3, 'Podaj podstawe potegi');
+  await page.goBack();
+  await until(() => page.workers().length === 0, 'no worker once the list shows');
   await page.close();
 });
 

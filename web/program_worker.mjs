@@ -1,0 +1,186 @@
+// One run of a program, off the page's thread: the page starts a worker for
+// each run and posts it `start` (the program's module script and compiled
+// code, the files of its directory), then the keys and pointer changes as
+// they come. The program's imports (platform/web/page_library.js) call the
+// `page` below, which posts what the program shows, plays and writes back to
+// the page. Its blocking calls are turns of this worker (Asyncify), in which
+// the page's messages arrive; the page's thread draws meanwhile.
+const WIDTH = 640;
+// The status bar's rows and width, whose pixels a frame's stamp sums (below).
+const BAR = { width: 560, height: 38 };
+
+let pageTimeOrigin = 0;
+// Moments on the page's clock, for its trace.
+const pageNow = () => performance.timeOrigin + performance.now() - pageTimeOrigin;
+const post = (message, transfer = []) => self.postMessage(message, transfer);
+
+// ---- Input: each key as the page's widget sent it, whole, queued for the program.
+const input = [];
+const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
+let waiter = null; // {wakeUp, timer} while the program waits
+
+// Ends the program's wait: `arrived` when input or a pointer change came.
+function wake(arrived = true) {
+  if (waiter === null) return;
+  const { wakeUp, timer } = waiter;
+  waiter = null;
+  clearTimeout(timer);
+  wakeUp(arrived);
+}
+
+// ---- Turns: a MessageChannel task runs after the messages that wait, far
+// sooner than a timer.
+const turns = new MessageChannel();
+const turnQueue = [];
+turns.port1.onmessage = () => turnQueue.shift()?.();
+
+const page = {
+  write(bytes) {
+    post({ type: 'write', bytes }, [bytes.buffer]);
+  },
+  // The oldest key's bytes, taken; their count when more than `capacity` (kept).
+  takeInput(capacity) {
+    if (input.length === 0) return null;
+    if (input[0].length > capacity) return input[0].length;
+    post({ type: 'stamp', what: 'key taken', at: pageNow() });
+    return input.shift();
+  },
+  yieldTurn(wakeUp) {
+    turnQueue.push(wakeUp);
+    turns.port2.postMessage(null);
+  },
+  wait(milliseconds, wakeUp) {
+    if (input.length > 0 || pointer.changed) {
+      wakeUp(true);
+      return;
+    }
+    waiter = { wakeUp, timer: setTimeout(() => wake(false), milliseconds) };
+  },
+  tone(hertz) {
+    post({ type: 'tone', hertz, at: pageNow() });
+  },
+  openGraphics() {
+    post({ type: 'graphics', shown: true });
+    return true;
+  },
+  closeGraphics() {
+    post({ type: 'graphics', shown: false });
+  },
+  graphicsText(utf8) {
+    post({ type: 'text', utf8 }, [utf8.buffer]);
+  },
+  // The rectangles that changed, each its own pixels, for the page to draw.
+  showFrame(rgba, rects) {
+    const pieces = [];
+    for (let i = 0; i < rects.length; i += 4) {
+      const [x, y, width, height] = rects.subarray(i, i + 4);
+      if (width <= 0 || height <= 0) continue;
+      const pixels = new Uint8ClampedArray(width * height * 4);
+      for (let row = 0; row < height; ++row) {
+        const from = ((y + row) * WIDTH + x) * 4;
+        pixels.set(rgba.subarray(from, from + width * 4), row * width * 4);
+      }
+      pieces.push({ x, y, width, height, pixels });
+    }
+    // The status bar's pixels, summed: tells a new title from a moved pointer.
+    let bar = 0;
+    for (let y = 0; y < BAR.height; ++y) {
+      for (let x = 0; x < BAR.width; ++x) bar = (bar * 31 + rgba[(y * WIDTH + x) * 4]) | 0;
+    }
+    post(
+      { type: 'frame', pieces, bar },
+      pieces.map((p) => p.pixels.buffer),
+    );
+  },
+  readPointer() {
+    const reading = { ...pointer };
+    pointer.changed = false;
+    pointer.pressed = 0;
+    return reading;
+  },
+  programEnded(code) {
+    post({ type: 'ended', code });
+  },
+};
+
+// Posts (name, bytes) whenever the program finishes a file of `names` in `dir`
+// of Emscripten's file system: a rename onto the name (a finished temporary)
+// or the close of the file written in place.
+function watchWrites(FS, dir, names) {
+  const finished = (path) => {
+    let full;
+    try {
+      full = FS.getPath(FS.lookupPath(path).node);
+    } catch {
+      return;
+    }
+    const slash = full.lastIndexOf('/');
+    const name = full.slice(slash + 1);
+    if (full.slice(0, slash) === dir && names.includes(name)) {
+      const bytes = FS.readFile(full);
+      post({ type: 'wrote', name, bytes }, [bytes.buffer]);
+    }
+  };
+  const { rename, close } = FS;
+  FS.rename = (from, to) => {
+    rename.call(FS, from, to);
+    finished(to);
+  };
+  FS.close = (stream) => {
+    const writing = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+    const path = stream.path;
+    close.call(FS, stream);
+    if (writing) finished(path);
+  };
+}
+
+// The run's directory: the files the page gave (the graphics files and the
+// newest kept files), and the kept ones watched.
+function fillDirectory(FS, files, kept) {
+  FS.mkdir('/dos');
+  FS.chdir('/dos');
+  for (const [name, bytes] of files) FS.writeFile(name, bytes);
+  watchWrites(FS, '/dos', kept);
+}
+
+async function start({ script, code, files, kept, timeOrigin }) {
+  pageTimeOrigin = timeOrigin;
+  try {
+    const factory = (await import(script)).default;
+    await factory({
+      page,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
+        return {};
+      },
+      preRun: [(module) => fillDirectory(module.FS, files, kept)],
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => post({ type: 'abort', what: String(what) }),
+    });
+    post({ type: 'running' });
+  } catch (e) {
+    post({ type: 'failed', why: String(e) });
+  }
+}
+
+self.onmessage = ({ data }) => {
+  switch (data.type) {
+    case 'start':
+      start(data);
+      break;
+    case 'key':
+      input.push(data.bytes);
+      wake();
+      break;
+    case 'pointer':
+      pointer.x = data.x;
+      pointer.y = data.y;
+      pointer.held = data.held;
+      pointer.pressed |= data.pressed;
+      pointer.inside = data.inside;
+      pointer.changed = true;
+      wake();
+      break;
+  }
+};
