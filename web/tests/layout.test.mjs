@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 import { exitCode, openProgram, screen, sleep, startBrowser, until, waitForRow } from './harness.mjs';
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const LANDSCAPE = { ...PHONE, width: 844, height: 390 };
 let session;
 before(async () => {
   session = await startBrowser();
@@ -32,16 +33,17 @@ const geometry = (page) =>
 const within = (box, window) =>
   box.left >= 0 && box.top >= 0 && box.right <= window.width + 0.5 && box.bottom <= window.height + 0.5;
 
-test('each program at 1366x768 and 1920x1080 fits without scrolling, the canvas at a whole-number scale', async () => {
+test('each program at 1366x768, 1920x1080 and on a phone held sideways fits without scrolling, the canvas at a whole-number scale where it fits', async () => {
   const cases = [
-    ...['talumo', 'kevrid', 'vortell'].map((name) => ({ name, width: 1366, height: 768 })),
-    { name: 'stackdemo', width: 1366, height: 768, scale: 1 },
-    { name: 'talumo', width: 1920, height: 1080 },
-    { name: 'stackdemo', width: 1920, height: 1080, scale: 2 },
+    ...['talumo', 'kevrid', 'vortell'].map((name) => ({ name, viewport: { width: 1366, height: 768 } })),
+    { name: 'stackdemo', viewport: { width: 1366, height: 768 }, scale: 1 },
+    { name: 'talumo', viewport: { width: 1920, height: 1080 } },
+    { name: 'stackdemo', viewport: { width: 1920, height: 1080 }, scale: 2 },
+    ...['talumo', 'kevrid', 'vortell', 'stackdemo'].map((name) => ({ name, viewport: LANDSCAPE })),
   ];
   for (const c of cases) {
-    const what = `${c.name} at ${c.width}x${c.height}`;
-    const page = await openProgram(session, c.name, { viewport: { width: c.width, height: c.height } });
+    const what = `${c.name} at ${c.viewport.width}x${c.viewport.height}`;
+    const page = await openProgram(session, c.name, { viewport: c.viewport });
     if (c.name === 'stackdemo') await until(() => page.$('#graphics:not([hidden])'), 'the canvas');
     const g = await geometry(page);
     assert.ok(g.page.width <= g.window.width && g.page.height <= g.window.height, `${what}: ${JSON.stringify(g)}`);
