@@ -5,6 +5,7 @@
 // and keeps what it posts back.
 import { Terminal } from './xterm.mjs';
 import { openFileStore } from './files.mjs';
+import { InputWriter, newInputBlock } from './input_ring.mjs';
 import { keepOffline } from './offline.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
@@ -50,9 +51,22 @@ const term = new Terminal({
 });
 dosprogs.term = term;
 
-// Posts `message` to the running program, if one runs.
+// A cross-origin isolated page hands its programs their input in shared
+// memory, and runs the builds that block their worker (NAME-isolated);
+// elsewhere input goes as messages, to the builds that take turns.
+const isolated = self.crossOriginIsolated === true;
+
+// Hands the running program, if one runs, a key's bytes or the pointer's change.
 function tell(message) {
-  if (current !== null && !current.ended) current.worker.postMessage(message);
+  if (current === null || current.ended) return;
+  if (current.input) {
+    if (message.type === 'key') current.input.key(message.bytes);
+    else current.input.pointer(message, message.pressed);
+  } else if (current.worker) {
+    current.worker.postMessage(message);
+  } else {
+    current.early.push(message); // for the worker once it is there
+  }
 }
 
 // ---- Input: each key as the widget sends it, whole.
@@ -197,21 +211,21 @@ async function fetchBytes(name) {
   return response.arrayBuffer();
 }
 
-// The worker's script, as an address of this page's memory: a run starts
-// without asking the server again.
+// The worker's scripts, fetched here so that its start is answered by the
+// browser's caches.
+const WORKER = new URL('program_worker.mjs', import.meta.url).href;
 const loadWorker = () =>
-  once('worker', async () =>
-    URL.createObjectURL(new Blob([await fetchBytes('program_worker.mjs')], { type: 'text/javascript' })),
-  );
+  once('worker', () => Promise.all([fetchBytes(WORKER), fetchBytes('input_ring.mjs')]).then(() => WORKER));
 
-// A program's module script is fetched here so that the worker's import of
-// it is answered by the browser's caches; its compiled code is the page's.
+// A program's module script (fetched for the same reason) and compiled code,
+// in the build this page runs.
 const loadProgram = (name) =>
   once(name, async () => {
-    const script = new URL(`${name}.js`, location.href).href;
+    const build = isolated ? `${name}-isolated` : name;
+    const script = new URL(`${build}.js`, import.meta.url).href;
     const [, code] = await Promise.all([
       fetchBytes(script),
-      fetchBytes(`${name}.wasm`).then((bytes) => WebAssembly.compile(bytes)),
+      fetchBytes(`${build}.wasm`).then((bytes) => WebAssembly.compile(bytes)),
     ]);
     return { script, code };
   });
@@ -244,7 +258,9 @@ function directory(graphics) {
 }
 
 // ---- Runs.
-let current = null; // the run on the page: {name, worker, ended, code}
+// The run on the page: its name, its worker, its input in shared memory (or
+// the messages waiting for the worker), and how it ended.
+let current = null;
 
 function setStatus(text) {
   $('status').textContent = text;
@@ -316,7 +332,15 @@ async function start(name) {
   term.reset();
   showGraphics(false);
   $('again').hidden = true;
-  const run = { name, worker: null, ended: false, code: null };
+  const inputBlock = isolated ? newInputBlock() : null;
+  const run = {
+    name,
+    worker: null,
+    input: inputBlock && new InputWriter(inputBlock),
+    early: [],
+    ended: false,
+    code: null,
+  };
   current = run;
   term.focus(); // keys typed from now on are the program's
   dosprogs.run = { name, state: 'starting', code: null };
@@ -339,7 +363,9 @@ async function start(name) {
       files: directory(graphics),
       kept: KEPT_FILES,
       timeOrigin: performance.timeOrigin,
+      inputBlock,
     });
+    for (const message of run.early) run.worker.postMessage(message);
   } catch (e) {
     if (current === run && !run.ended) {
       term.write(`\r\n${name} could not start: ${e}\r\n`);

@@ -1,10 +1,15 @@
 // One run of a program, off the page's thread: the page starts a worker for
 // each run and posts it `start` (the program's module script and compiled
-// code, the files of its directory), then the keys and pointer changes as
-// they come. The program's imports (platform/web/page_library.js) call the
-// `page` below, which posts what the program shows, plays and writes back to
-// the page. Its blocking calls are turns of this worker (Asyncify), in which
-// the page's messages arrive; the page's thread draws meanwhile.
+// code, the files of its directory). The program's imports
+// (platform/web/page_library.js) call the `page` below, which posts what the
+// program shows, plays and writes back to the page. The keys and pointer
+// changes come in one of two ways, as the page can:
+//   - on a cross-origin isolated page, in shared memory (input_ring.mjs), and
+//     the program, built without Asyncify, blocks this worker while it waits;
+//   - elsewhere, as messages, and the program's blocking calls are turns of
+//     this worker (Asyncify), in which the messages arrive.
+import { InputReader } from './input_ring.mjs';
+
 const WIDTH = 640;
 // The status bar's rows and width, whose pixels a frame's stamp sums (below).
 const BAR = { width: 560, height: 38 };
@@ -14,7 +19,8 @@ let pageTimeOrigin = 0;
 const pageNow = () => performance.timeOrigin + performance.now() - pageTimeOrigin;
 const post = (message, transfer = []) => self.postMessage(message, transfer);
 
-// ---- Input: each key as the page's widget sent it, whole, queued for the program.
+// ---- Input by message: each key as the page's widget sent it, whole, queued
+// for the program.
 const input = [];
 const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
 let waiter = null; // {wakeUp, timer} while the program waits
@@ -34,16 +40,23 @@ const turns = new MessageChannel();
 const turnQueue = [];
 turns.port1.onmessage = () => turnQueue.shift()?.();
 
+// Input in shared memory, when the page gives it.
+let shared = null;
+
 const page = {
   write(bytes) {
     post({ type: 'write', bytes }, [bytes.buffer]);
   },
   // The oldest key's bytes, taken; their count when more than `capacity` (kept).
   takeInput(capacity) {
-    if (input.length === 0) return null;
-    if (input[0].length > capacity) return input[0].length;
-    post({ type: 'stamp', what: 'key taken', at: pageNow() });
-    return input.shift();
+    let key;
+    if (shared) {
+      key = shared.take(capacity);
+    } else if (input.length > 0) {
+      key = input[0].length > capacity ? input[0].length : input.shift();
+    }
+    if (typeof key === 'object' && key !== null) post({ type: 'stamp', what: 'key taken', at: pageNow() });
+    return key ?? null;
   },
   yieldTurn(wakeUp) {
     turnQueue.push(wakeUp);
@@ -55,6 +68,13 @@ const page = {
       return;
     }
     waiter = { wakeUp, timer: setTimeout(() => wake(false), milliseconds) };
+  },
+  // The same, blocking the worker (shared memory only).
+  waitBlocking(milliseconds) {
+    return shared.wait(milliseconds);
+  },
+  sleepBlocking(milliseconds) {
+    shared.sleep(milliseconds);
   },
   tone(hertz) {
     post({ type: 'tone', hertz, at: pageNow() });
@@ -93,6 +113,7 @@ const page = {
     );
   },
   readPointer() {
+    if (shared) return shared.readPointer();
     const reading = { ...pointer };
     pointer.changed = false;
     pointer.pressed = 0;
@@ -143,8 +164,9 @@ function fillDirectory(FS, files, kept) {
   watchWrites(FS, '/dos', kept);
 }
 
-async function start({ script, code, files, kept, timeOrigin }) {
+async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
   pageTimeOrigin = timeOrigin;
+  if (inputBlock) shared = new InputReader(inputBlock);
   try {
     const factory = (await import(script)).default;
     await factory({
@@ -157,8 +179,9 @@ async function start({ script, code, files, kept, timeOrigin }) {
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => post({ type: 'abort', what: String(what) }),
+      // Just before the program starts, which may block this worker until it ends.
+      onRuntimeInitialized: () => post({ type: 'running' }),
     });
-    post({ type: 'running' });
   } catch (e) {
     post({ type: 'failed', why: String(e) });
   }

@@ -3,7 +3,8 @@
 // validators (ETag, Last-Modified: a reload asks and gets 304 Not Modified)
 // and compressed (br or gzip) where the browser takes it; addresses that do
 // not decode get 400, paths leaving the site (by segment) 403, as serve-static
-// checks them.
+// checks them. The pages are cross-origin isolated (COOP and COEP), as the
+// site's service worker makes them once it runs, unless `isolated` is false.
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
 import compression from 'compression';
@@ -11,12 +12,17 @@ import finalhandler from 'finalhandler';
 import serveStatic from 'serve-static';
 
 // Starts serving `root`; resolves to the server and the page's address.
-export function serve(root, port = 0) {
+export function serve(root, port = 0, { isolated = true } = {}) {
   const compress = compression();
   const files = serveStatic(root, {
     index: ['index.html'],
     dotfiles: 'ignore',
     fallthrough: false, // its errors (400, 403, 404) are the answer
+    setHeaders: (response) => {
+      if (!isolated) return;
+      response.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
+      response.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
+    },
   });
   const server = createServer((request, response) => {
     const done = finalhandler(request, response, { env: 'production' });

@@ -38,8 +38,13 @@ self.addEventListener('fetch', (event) => {
   event.respondWith(fromSite(request));
 });
 
-// What the page gets for a request of the site: this version's file, else the network's answer.
+// What the page gets for a request of the site: this version's file, else
+// the network's answer, cross-origin isolated whatever the server sent, so that
+// the page can hand its programs their input in shared memory (page.js).
 async function fromSite(request) {
-  const cached = await caches.match(request, { cacheName: CACHE, ignoreSearch: true });
-  return cached ?? fetch(request);
+  const response = (await caches.match(request, { cacheName: CACHE, ignoreSearch: true })) ?? (await fetch(request));
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
 }

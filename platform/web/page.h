@@ -19,6 +19,8 @@ void web_yield();
 // Gives the page its turn until input or a pointer change arrives or
 // `milliseconds` have passed; true when something arrived.
 bool web_wait(int milliseconds);
+// Gives the page its turn for `milliseconds`, whatever arrives.
+void web_sleep(int milliseconds);
 // Milliseconds on a monotonic clock.
 double web_now_ms();
 // The speaker: a square wave at `hertz`, or silence for 0.

@@ -1,7 +1,5 @@
 #include "platform/web/page_io.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <string>
 
@@ -83,7 +81,7 @@ PageSpeaker::~PageSpeaker() { web_tone(0); }
 void PageSpeaker::Tone(int hertz) { web_tone(hertz); }
 
 void PageClock::Delay(int milliseconds) {
-    if (milliseconds > 0) emscripten_sleep(static_cast<unsigned>(milliseconds));
+    if (milliseconds > 0) web_sleep(milliseconds);
     Turned();
 }
 

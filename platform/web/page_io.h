@@ -3,11 +3,13 @@
 // Emscripten; the page's side is web/page.js, reached through the run's worker
 // (web/program_worker.mjs) and page.h.
 //
-// The program runs in a worker of its own (web/program_worker.mjs), whose
-// thread it shares with the page's messages, so it gives the worker its turns:
-// in busy loops (polls without waiting) once a few milliseconds have passed
-// since the last turn, and whenever it waits, until input arrives. Input can
-// only arrive in those turns. Their intervals are in the pacing table (pacer.h).
+// The program runs in a worker of its own (web/program_worker.mjs) and looks
+// for input in turns: in busy loops (polls without waiting) once a few
+// milliseconds have passed since the last turn, and whenever it waits, until
+// input arrives. Built with Asyncify, a turn gives the worker's thread to the
+// page's messages, in which input arrives; built without, input is in shared
+// memory and a wait blocks the worker (web_wait). Their intervals are in the
+// pacing table (pacer.h).
 #pragma once
 
 #include <chrono>
@@ -92,7 +94,7 @@ public:
 
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
-    // Input comes only in the page's turns, which PollInput takes and leaves
+    // Input is taken only in turns, which PollInput takes and leaves
     // nothing behind: the flag stays down, and a working loop's polls are
     // answered inline but for one in every few, which takes a turn when due.
     const volatile sig_atomic_t* InputArrival() override { return &no_arrival_; }

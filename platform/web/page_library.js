@@ -1,5 +1,7 @@
 // The module's imports (declared in page.h): each hands over to the page object
-// the module was created with (Module.page, see web/program_worker.mjs).
+// the module was created with (Module.page, see web/program_worker.mjs). Built
+// with Asyncify, a wait is a turn of the worker, which the module sleeps
+// through; built without (no Asyncify object), the worker blocks in it.
 mergeInto(LibraryManager.library, {
   web_write: function (bytes, length) {
     Module.page.write(HEAPU8.slice(bytes, bytes + length));
@@ -12,15 +14,23 @@ mergeInto(LibraryManager.library, {
     return key.length;
   },
   web_yield: function () {
+    if (typeof Asyncify === 'undefined') return;
     return Asyncify.handleSleep(function (wakeUp) {
       Module.page.yieldTurn(wakeUp);
     });
   },
   web_wait: function (milliseconds) {
+    if (typeof Asyncify === 'undefined') return Module.page.waitBlocking(milliseconds) ? 1 : 0;
     return Asyncify.handleSleep(function (wakeUp) {
       Module.page.wait(milliseconds, function (arrived) {
         wakeUp(arrived ? 1 : 0);
       });
+    });
+  },
+  web_sleep: function (milliseconds) {
+    if (typeof Asyncify === 'undefined') return Module.page.sleepBlocking(milliseconds);
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(wakeUp, milliseconds);
     });
   },
   web_now_ms: function () {

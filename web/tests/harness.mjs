@@ -15,6 +15,10 @@ const root = resolve(here, '../..');
 export const SITE = process.env.DOSPROGS_SITE ?? join(root, 'build-web/site');
 export const NATIVE_BIN = process.env.DOSPROGS_NATIVE_BIN ?? join(root, 'build/bin');
 export const ROOT = root;
+// DOSPROGS_PAGE=turns: the site served without cross-origin isolation and the
+// programs' pages past its service worker (which would isolate them), so that
+// they run the builds that take turns and get their input as messages.
+export const TURNS = process.env.DOSPROGS_PAGE === 'turns';
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -32,7 +36,7 @@ export async function until(check, what, ms = 20000) {
 // The site (or another copy of it) on 127.0.0.1 and a browser; close() ends
 // both. `launch`: more of puppeteer's launch options (a profile of its own: userDataDir).
 export async function startBrowser(launch = {}, site = SITE) {
-  const { server, url } = await serve(site);
+  const { server, url } = await serve(site, 0, { isolated: !TURNS });
   const browser = await puppeteer.launch({
     ...launch,
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -70,8 +74,11 @@ export async function openProgram(session, name, { viewport = { width: 1400, hei
     }
   });
   page.on('pageerror', (e) => page.errors.push(e.message));
+  if (TURNS) await page.setBypassServiceWorker(true);
   await page.goto(`${session.url}#${name}`);
   await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), `${name} to run`);
+  if ((await page.evaluate(() => self.crossOriginIsolated)) === TURNS)
+    throw new Error(`${name}: not the page asked for`);
   return page;
 }
 

@@ -32,7 +32,7 @@ test("a program starts on its own files, the others' still on the way", async ()
   await page.setRequestInterception(true);
   const held = [];
   page.on('request', (request) => {
-    if (/\/(kevrid|vortell|stackdemo)\.(js|wasm)$/.test(request.url())) held.push(request);
+    if (/\/(kevrid|vortell|stackdemo)(-isolated)?\.(js|wasm)$/.test(request.url())) held.push(request);
     else request.continue();
   });
   await page.goto(`${session.url}#talumo`);
