@@ -205,10 +205,24 @@ function once(what, make) {
   return fetched.get(what);
 }
 
-async function fetchBytes(name) {
+async function fetchOk(name) {
   const response = await fetch(name);
   if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-  return response.arrayBuffer();
+  return response;
+}
+
+const fetchBytes = async (name) => (await fetchOk(name)).arrayBuffer();
+
+// A module compiled as it streams in, whose code the browser keeps beside the
+// file for the next visit; from its bytes where the server does not call it
+// application/wasm.
+async function compile(name) {
+  try {
+    return await WebAssembly.compileStreaming(fetchOk(name));
+  } catch (e) {
+    if (!(e instanceof TypeError)) throw e;
+    return WebAssembly.compile(await fetchBytes(name));
+  }
 }
 
 // The worker's scripts, fetched here so that its start is answered by the
@@ -223,10 +237,7 @@ const loadProgram = (name) =>
   once(name, async () => {
     const build = isolated ? `${name}-isolated` : name;
     const script = new URL(`${build}.js`, import.meta.url).href;
-    const [, code] = await Promise.all([
-      fetchBytes(script),
-      fetchBytes(`${build}.wasm`).then((bytes) => WebAssembly.compile(bytes)),
-    ]);
+    const [, code] = await Promise.all([fetchBytes(script), compile(`${build}.wasm`)]);
     return { script, code };
   });
 
