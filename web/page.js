@@ -183,11 +183,13 @@ function showFiles() {
     a.textContent = `${name} (${bytes.length} bytes)`;
     links.append(a);
   }
+  // A write not kept is offered for this visit; on a later visit, none is.
   const unkept = [...files.unkept];
+  const offered = unkept.every((name) => files.latest(name)?.bytes);
   $('files-note').hidden = unkept.length === 0;
   $('files-note').textContent =
     `${unkept.join(' and ')} could not be kept in this browser (its storage is full or refused): ` +
-    'the link offers it for this visit only.';
+    (offered ? 'the link offers it for this visit only.' : 'no older copy is offered.');
   $('files').hidden = links.childElementCount === 0;
 }
 

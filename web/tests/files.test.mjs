@@ -89,13 +89,13 @@ test('storage full and the older copy not removed: no later visit offers it, one
     await runTalumo(page, 2, 100);
     await again(page);
     await runTalumo(page, 2, 30000);
-    assert.match(await until(() => note(page), 'the line'), /^TALUMO\.TXT could not be kept/);
+    assert.match(await until(() => note(page), 'the line'), /^TALUMO\.TXT could not be kept.*this visit only\.$/);
 
     // The next visit, the removal refused again: the older file is not offered, the line is shown.
     await page.reload();
     await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), 'talumo again');
     assert.equal(await calculation(page), null);
-    assert.match(await note(page), /^TALUMO\.TXT could not be kept/);
+    assert.match(await note(page), /^TALUMO\.TXT could not be kept.*: no older copy is offered\.$/);
     await page.close();
 
     // A visit where the removal works: the older file goes, the line with it.
