@@ -551,6 +551,12 @@ $('again').addEventListener('click', () => {
   if (current !== null) start(current.name);
 });
 window.addEventListener('hashchange', startFromHash);
+// "Back to the list" takes the run's place in the history rather than adding
+// to it, so that the browser's Back from the list does not start it again.
+$('back').addEventListener('click', (e) => {
+  e.preventDefault();
+  location.replace('#');
+});
 // The program already in the address starts again when chosen again.
 $('menu').addEventListener('click', (e) => {
   const link = e.target.closest('a[href^="#"]');

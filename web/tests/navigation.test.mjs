@@ -97,6 +97,11 @@ test('Back ends the run and shows the list; the list alone shows no console', as
   await page.keyboard.press('Enter'); // reaches no program
   await page.click('#menu a[href="#talumo"]');
   await until(async () => (await screen(page)).rows[2] === 'Podaj podstawe potegi  :', 'a fresh prompt');
+  // "Back to the list" leaves no run behind it in the history.
+  await page.click('#back');
+  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  await page.goBack();
+  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
   await page.close();
 });
 
