@@ -164,19 +164,7 @@ function setTone(hertz) {
 }
 
 // ---- The kept files (files.mjs), offered as downloads: always the newest write.
-// The links follow the store just after the next frame: a run's listing,
-// which comes with its file, is drawn first.
-let linksDue = false;
-const files = openFileStore(KEPT_FILES, () => {
-  if (linksDue) return;
-  linksDue = true;
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      linksDue = false;
-      showFiles();
-    }),
-  );
-});
+const files = openFileStore(KEPT_FILES, showFiles);
 const downloads = new Map(); // name -> {bytes, url}
 
 function showFiles() {
