@@ -1,5 +1,6 @@
 // The page against the native build, in one run: node bench/page_bench.mjs
-// (after ./test, or tools/build-web and the native build with its benchmarks).
+// (after ./test, or tools/build-web and the native build with its benchmarks);
+// DOSPROGS_PAGE=turns measures the page without cross-origin isolation.
 //   - talumo 2^49813, kevrid 4639! and talumo 1^100000000 from the last Enter
 //     to the listing, against the native program in a pseudo-terminal
 //     (bigcalc_run_bench, the same measure), alternately;
@@ -16,6 +17,7 @@ import { serve } from '../serve.mjs';
 import {
   NATIVE_BIN,
   SITE,
+  TURNS,
   answerTalumo,
   canvas,
   openProgram,
@@ -230,6 +232,11 @@ async function stackdemo(session) {
 
 const session = await startBrowser();
 try {
+  console.log(
+    TURNS
+      ? 'the page without cross-origin isolation: the builds that take turns (Asyncify), input as messages'
+      : 'the page cross-origin isolated: the builds that block their worker, input in shared memory',
+  );
   if (part('runs')) {
     // Page and native alternately: a page run, then a native batch.
     for (const run of WHOLE_RUNS) {
@@ -260,7 +267,12 @@ try {
   if (part('rest')) {
     const atPrompt = await openProgram(session, 'vortell');
     await waitForRow(atPrompt, 10, 'Podaj haslo:');
-    await sleep(3000); // past the browser's own start-up work
+    // Past the browser's own start-up work: the service worker's copy of the
+    // site (written by the browser's process) and compiling what was fetched.
+    await atPrompt.evaluate(() =>
+      Promise.race([navigator.serviceWorker.ready, new Promise((done) => setTimeout(done, 20000))]),
+    );
+    await sleep(10000);
     const rest = await cpuShare(session, 10);
     await atPrompt.close();
     console.log(
