@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 
 #include "platform/core/context.h"
+#include "platform/core/fault_handlers.h"
 
 namespace files {
 namespace {
@@ -60,36 +60,7 @@ volatile sig_atomic_t g_signal_used[kSignalSlots];
 
 // While a temporary file exists, a fault (a crash) removes it first, then
 // meets the handler from before (the terminal's, a sanitizer's, the default).
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction g_before_fault[std::size(kFaultSignals)];
-bool g_fault_handlers = false;
-
-void OnFault(int signal, siginfo_t* info, void*) {
-    remove_unfinished_after_signal();
-    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
-        if (kFaultSignals[i] == signal) sigaction(signal, &g_before_fault[i], nullptr);
-    // Returning runs a real fault's instruction again; a sent one is sent again.
-    if (info == nullptr || info->si_code <= 0) raise(signal);
-}
-
-void SetFaultHandlers(bool on) {
-    if (on == g_fault_handlers) return;
-    g_fault_handlers = on;
-    for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
-        if (on) {
-            struct sigaction fault {};
-            sigemptyset(&fault.sa_mask);
-            fault.sa_sigaction = OnFault;
-            fault.sa_flags = SA_SIGINFO;
-            sigaction(kFaultSignals[i], &fault, &g_before_fault[i]);
-            continue;
-        }
-        struct sigaction now {};
-        sigaction(kFaultSignals[i], nullptr, &now);
-        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnFault)
-            sigaction(kFaultSignals[i], &g_before_fault[i], nullptr);
-    }
-}
+using FaultHandlers = platform::core::FaultHandlers<remove_unfinished_after_signal>;
 
 void RememberForSignals(const std::string& temp) {
     if (temp.size() >= kSignalNameSize) return;
@@ -98,7 +69,7 @@ void RememberForSignals(const std::string& temp) {
         std::memcpy(g_signal_names[i], temp.c_str(), temp.size() + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         g_signal_used[i] = 1;
-        SetFaultHandlers(true);
+        FaultHandlers::Install();
         return;
     }
 }
@@ -109,7 +80,7 @@ void ForgetForSignals(const std::string& temp) {
         if (g_signal_used[i] && temp == g_signal_names[i]) g_signal_used[i] = 0;
         any = any || g_signal_used[i];
     }
-    if (!any) SetFaultHandlers(false);
+    if (!any) FaultHandlers::Remove();
 }
 
 OpenFile* Find(Context& c, TextFile& file) {

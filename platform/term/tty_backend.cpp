@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/core/fault_handlers.h"
 #include "platform/core/pacer.h"
 #include "platform/term/terminfo.h"
 #include "platform/term/tty_modes.h"
@@ -47,8 +48,6 @@ struct sigaction g_old_ending[std::size(g_ending)];
 size_t g_ending_count = 0;
 struct sigaction g_old_int, g_old_winch, g_old_tstp, g_old_cont, g_old_xfsz, g_old_io;
 sigset_t g_old_mask;
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction g_old_fault[std::size(kFaultSignals)];
 
 // A call that a signal's handler may interrupt, made again until it is not.
 template <typename Call>
@@ -87,15 +86,9 @@ void OnEndingSignal(int signal) {
 }
 
 // A crash: the terminal back as it was, then the handler from before ours
-// (the default, or a sanitizer's report). Returning from a real fault runs the
-// failing instruction again, which then meets that handler; a sent signal is
-// sent again.
-void OnFault(int signal, siginfo_t* info, void*) {
-    FinalRestore(TCSANOW);
-    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
-        if (kFaultSignals[i] == signal) sigaction(signal, &g_old_fault[i], nullptr);
-    if (info == nullptr || info->si_code <= 0) raise(signal);
-}
+// (the default, or a sanitizer's report).
+void RestoreAfterFault() { FinalRestore(TCSANOW); }
+using FaultHandlers = platform::core::FaultHandlers<RestoreAfterFault>;
 
 void OnInterrupt(int) {
     g_break = 1;
@@ -177,17 +170,11 @@ void InstallHandlers() {
     sigemptyset(&ours);
     for (int signal : {SIGIO, SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&ours, signal);
     sigprocmask(SIG_UNBLOCK, &ours, &g_old_mask);
-    struct sigaction fault {};
-    sigemptyset(&fault.sa_mask);
-    fault.sa_sigaction = OnFault;
-    fault.sa_flags = SA_SIGINFO;
-    for (size_t i = 0; i < std::size(kFaultSignals); ++i)
-        sigaction(kFaultSignals[i], &fault, &g_old_fault[i]);
+    FaultHandlers::Install();
 }
 
 void RemoveHandlers() {
-    for (size_t i = std::size(kFaultSignals); i-- > 0;)
-        sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    FaultHandlers::Remove();
     sigprocmask(SIG_SETMASK, &g_old_mask, nullptr);
     sigaction(SIGIO, &g_old_io, nullptr);
     sigaction(SIGXFSZ, &g_old_xfsz, nullptr);
