@@ -28,14 +28,14 @@ void ReportNoWindow(const std::string& failure) {
 int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
     if (int code; AnswerCommandLine(code)) return code;
     std::string error;
+    term::SystemClock clock;
     term::TtyBackend::SetEndingSignalCleanup(files::remove_unfinished_after_signal);
-    std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(error);
+    std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(clock, error);
     if (!tty) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return 1;
     }
     sdl::Speaker speaker([&tty] { tty->Bell(); });
-    term::SystemClock clock;
     // Opened by initgraph; closed, like the audio device, before the terminal is restored.
     std::unique_ptr<Display> window = make_display ? make_display() : nullptr;
     const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));

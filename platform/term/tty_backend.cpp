@@ -272,7 +272,8 @@ void WaitUntilLargeEnough(int in_fd, int out_fd) {
 
 }  // namespace
 
-std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string& error) {
+std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, platform::Clock& clock,
+                                             std::string& error) {
     if (!isatty(in_fd) || !isatty(out_fd)) {
         error = "needs a terminal to run in";
         return nullptr;
@@ -310,18 +311,19 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, std::string&
     }
     g_break = 0;
     g_resized = 0;
-    return std::unique_ptr<TtyBackend>(new TtyBackend(in_fd, out_fd, -1));
+    return std::unique_ptr<TtyBackend>(new TtyBackend(in_fd, out_fd, -1, clock));
 }
 
 void TtyBackend::SetEndingSignalCleanup(void (*cleanup)()) { g_ending_cleanup = cleanup; }
 
-std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& error) {
+std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(platform::Clock& clock,
+                                                                std::string& error) {
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = "needs a terminal to run in (no controlling terminal)";
         return nullptr;
     }
-    std::unique_ptr<TtyBackend> backend = Open(fd, fd, error);
+    std::unique_ptr<TtyBackend> backend = Open(fd, fd, clock, error);
     if (!backend) {
         close(fd);
         return nullptr;
@@ -330,12 +332,13 @@ std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(std::string& err
     return backend;
 }
 
-TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd)
+TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clock)
     : in_fd_(in_fd),
       out_fd_(out_fd),
       owned_fd_(owned_fd),
       glyphs_(GlyphsFor(LocaleCodeset())),
-      encoder_(glyphs_) {
+      encoder_(glyphs_),
+      clock_(clock) {
     // SIGIO to this thread on input; without it every poll looks.
     g_input = 1;
     const int flags = fcntl(in_fd_, F_GETFL);

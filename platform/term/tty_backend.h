@@ -29,20 +29,22 @@
 #include "platform/term/frame_encoder.h"
 #include "platform/term/glyphs.h"
 #include "platform/term/key_decoder.h"
-#include "platform/term/system_clock.h"
 
 namespace term {
 
 class TtyBackend : public platform::ConsoleIo {
 public:
     // Takes over the terminal on these descriptors (kept open, not owned).
+    // Its waits and the Esc key's timeout read `clock` (the run's, not owned).
     // A terminal smaller than 80x25 is asked to grow, and waited for while it
     // stays smaller (Ctrl-C ends the wait and the program). Null, with the
     // reason in `error`, when they are no terminal or one that cannot place
     // its cursor; the terminal is then as it was.
-    static std::unique_ptr<TtyBackend> Open(int in_fd, int out_fd, std::string& error);
+    static std::unique_ptr<TtyBackend> Open(int in_fd, int out_fd, platform::Clock& clock,
+                                            std::string& error);
     // The same on the controlling terminal (/dev/tty, owned).
-    static std::unique_ptr<TtyBackend> OpenControllingTerminal(std::string& error);
+    static std::unique_ptr<TtyBackend> OpenControllingTerminal(platform::Clock& clock,
+                                                               std::string& error);
     ~TtyBackend() override;
     // What a signal that ends the program undoes besides the terminal's modes
     // (async-signal-safe), called before the signal's own action.
@@ -58,7 +60,7 @@ public:
     void Bell() { WriteAll("\a"); }
 
 private:
-    TtyBackend(int in_fd, int out_fd, int owned_fd);
+    TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clock);
     [[gnu::noinline]] void LookAtTerminal(platform::KeyBuffer& keys,
                                           std::chrono::milliseconds wait);
     bool ReadInput(int64_t now_ms);  // false when nothing was there
@@ -72,7 +74,7 @@ private:
     int saved_status_flags_ = -1;  // the descriptor's flags before O_ASYNC; -1 when not signalled
     GlyphTable glyphs_;  // for the locale's character set; before the encoder that keeps it
     FrameEncoder encoder_;
-    SystemClock clock_;
+    platform::Clock& clock_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
     int64_t last_check_ms_ = -1;  // at the last look for input

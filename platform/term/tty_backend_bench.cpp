@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/term/key_decoder.h"
+#include "platform/term/system_clock.h"
 #include "platform/term/tty_backend.h"
 
 namespace {
@@ -21,7 +22,8 @@ void BM_PollInputNoWait(benchmark::State& state) {
         return;
     }
     std::string error;
-    auto backend = term::TtyBackend::Open(slave, slave, error);
+    term::SystemClock clock;
+    auto backend = term::TtyBackend::Open(slave, slave, clock, error);
     if (!backend) {
         state.SkipWithError(error.c_str());
         return;
