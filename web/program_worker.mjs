@@ -55,7 +55,7 @@ const page = {
     } else if (input.length > 0) {
       key = input[0].length > capacity ? input[0].length : input.shift();
     }
-    if (typeof key === 'object' && key !== null) post({ type: 'stamp', what: 'key taken', at: pageNow() });
+    if (key instanceof Uint8Array) post({ type: 'stamp', what: 'key taken', at: pageNow() });
     return key ?? null;
   },
   yieldTurn(wakeUp) {
