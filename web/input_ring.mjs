@@ -81,6 +81,13 @@ export class InputWriter {
     }
   }
 
+  // No more keys: those still waiting for room are dropped with the run.
+  close() {
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.pending.length = 0;
+  }
+
   arrived() {
     Atomics.add(this.words, ARRIVALS, 1);
     Atomics.notify(this.words, ARRIVALS);

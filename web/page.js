@@ -327,10 +327,16 @@ function heard(run, message) {
   }
 }
 
-function finish(run, code) {
-  stamp('run ended');
+// A run's end, or its leaving: its worker and its input stop.
+function stop(run) {
   run.ended = true;
   run.worker?.terminate();
+  run.input?.close();
+}
+
+function finish(run, code) {
+  stamp('run ended');
+  stop(run);
   run.code = code;
   setTone(0);
   dosprogs.run = { name: run.name, state: 'ended', code };
@@ -390,10 +396,7 @@ async function start(name) {
 
 // The run on the page, if any, left: its worker is stopped.
 function leaveRun() {
-  if (current !== null) {
-    current.ended = true;
-    current.worker?.terminate();
-  }
+  if (current !== null) stop(current);
   setTone(0);
 }
 
