@@ -280,8 +280,13 @@ function setStatus(text) {
 }
 
 // What the run's worker posts. A run left behind (another program chosen, or
-// ended) is stopped, and anything it still posted is not heard.
+// ended) is stopped, and only the files it finished, still on their way, are
+// taken from it.
 function heard(run, message) {
+  if (message.type === 'wrote') {
+    files.wrote(message.name, message.bytes); // the newest write of the name, kept
+    return;
+  }
   if (current !== run || run.ended) return;
   switch (message.type) {
     case 'write':
@@ -304,10 +309,6 @@ function heard(run, message) {
       for (const { x, y, width, height, pixels } of message.pieces)
         context2d.putImageData(new ImageData(pixels, width, height), x, y);
       stamp('frame shown', message.bar);
-      break;
-    case 'wrote':
-      // The newest write of the name, kept.
-      files.wrote(message.name, message.bytes);
       break;
     case 'running':
       dosprogs.run = { name: run.name, state: 'running', code: null };
