@@ -124,7 +124,7 @@ canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 // ---- The speaker: a square wave while it is on. Audio starts at the first
 // user gesture, as browsers require; until then, and where it is refused,
 // tones are silent.
-const speaker = { context: null, oscillator: null, gain: null, hertz: 0 };
+const speaker = { context: null, oscillator: null, gain: null, hertz: 0, offset: NaN, last: 0 };
 
 function startAudio() {
   if (speaker.context !== null) return;
@@ -150,14 +150,29 @@ for (const gesture of ['keydown', 'pointerdown']) {
   window.addEventListener(gesture, startAudio, { capture: true });
 }
 
-function setTone(hertz) {
+// Each change sounds a fixed lead after the moment the program made it, so a
+// beep keeps its length however late, or bunched, its messages reach the page.
+// A change that would fall in the past, or a tone starting far ahead of its
+// moment after a stall, sets the lead afresh.
+const TONE_LEAD = 0.03; // s
+
+function setTone(hertz, at = performance.now()) {
+  const starting = speaker.hertz === 0 && hertz > 0;
   speaker.hertz = hertz;
   if (!speaker.context) return;
   try {
-    if (speaker.context.state === 'suspended') speaker.context.resume().catch(() => {});
-    const at = speaker.context.currentTime;
-    if (hertz > 0) speaker.oscillator.frequency.setValueAtTime(hertz, at);
-    speaker.gain.gain.setValueAtTime(hertz > 0 ? 0.08 : 0, at);
+    const audio = speaker.context;
+    if (audio.state === 'suspended') audio.resume().catch(() => {});
+    const now = audio.currentTime;
+    let when = at / 1000 + speaker.offset;
+    if (!(when >= now) || (starting && when > now + 2 * TONE_LEAD)) {
+      speaker.offset = now + TONE_LEAD - at / 1000;
+      when = now + TONE_LEAD;
+    }
+    when = Math.max(when, speaker.last);
+    speaker.last = when;
+    if (hertz > 0) speaker.oscillator.frequency.setValueAtTime(hertz, when);
+    speaker.gain.gain.setValueAtTime(hertz > 0 ? 0.08 : 0, when);
   } catch (e) {
     // a refused or closed audio context stays silent
   }
@@ -297,7 +312,7 @@ function heard(run, message) {
       break;
     case 'tone':
       dosprogs.tones.push({ hertz: message.hertz, at: message.at });
-      setTone(message.hertz);
+      setTone(message.hertz, message.at);
       break;
     case 'graphics':
       showGraphics(message.shown);

@@ -89,33 +89,41 @@ test('Esc abandons at once and Ctrl-C ends with 255', async () => {
 
 test('a refused key beeps at 250 Hz through the page audio, the screen untouched', async () => {
   const page = await atPrompt();
-  await page.keyboard.press('Tab'); // refused: not printable
+  // The analyser holds the last 0.7 s of output. A watcher in the page keeps
+  // the first look that holds the whole beep, silence on both sides; its sign
+  // changes give the pitch.
+  await page.evaluate(() => {
+    const watch = setInterval(() => {
+      const a = window.dosprogs.analyser;
+      if (!a) return;
+      const samples = new Float32Array(a.fftSize);
+      a.getFloatTimeDomainData(samples);
+      const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
+      if (loud.length < 2 || loud[0] === 0 || loud[loud.length - 1] === samples.length - 1) return;
+      let changes = 0;
+      for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
+        if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
+      }
+      const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
+      window.heardBeep = { hertz: changes / 2 / seconds, seconds };
+      clearInterval(watch);
+    }, 50);
+  });
+  await page.mouse.click(5, 5); // a gesture, which lets the page play sound
+  // A refused key (not printable), then the page's thread busy while the beep
+  // is made: both its changes reach the page together, and the beep must
+  // still last its 10 ms.
+  await page.evaluate(() => {
+    window.dosprogs.term.paste('\t');
+    for (const end = performance.now() + 200; performance.now() < end;);
+  });
   await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), 'the beep');
   const tones = await page.evaluate(() => window.dosprogs.tones);
   assert.deepEqual(
     tones.map((t) => t.hertz),
     [250, 0],
   );
-  // The analyser holds the last samples: the beep's sign changes give its pitch.
-  const heard = await until(
-    () =>
-      page.evaluate(() => {
-        const a = window.dosprogs.analyser;
-        if (!a) return null;
-        const samples = new Float32Array(a.fftSize);
-        a.getFloatTimeDomainData(samples);
-        const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
-        if (loud.length < 2) return null;
-        let changes = 0;
-        for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
-          if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
-        }
-        const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
-        return { hertz: changes / 2 / seconds, seconds };
-      }),
-    'the beep in the audio output',
-    5000,
-  );
+  const heard = await until(() => page.evaluate(() => window.heardBeep), 'the beep in the audio output', 5000);
   assert.ok(heard.hertz > 180 && heard.hertz < 330, `heard ${heard.hertz} Hz for ${heard.seconds} s`);
   assert.ok(heard.seconds > 0.005 && heard.seconds < 0.05, `heard for ${heard.seconds} s`);
   const shown = await screen(page);
