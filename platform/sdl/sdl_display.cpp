@@ -167,7 +167,7 @@ private:
     ShownFrame shown_;
     bool whole_ = true;  // the whole window to paint again (always without a surface)
     std::vector<SDL_Rect> updated_;
-    int64_t last_render_ms_ = 0;
+    graphics::FrameTimer frames_{kFrameIntervalMs};
     int16_t x_ = 0, y_ = 0;
     bool inside_ = false;  // the pointer is over the window (SDL's mouse focus)
     uint8_t held_ = 0;
@@ -222,7 +222,7 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     inside_ = SDL_GetMouseFocus() == window_;
     held_ = latched_ = 0;
     keys_.clear();
-    last_render_ms_ = NowMs() - kFrameIntervalMs;  // the first frame at once
+    frames_.Allow();  // the first frame at once
     return true;
 }
 
@@ -302,11 +302,7 @@ bool SdlDisplay::Pump(int wait_ms) {
     }
     bool any = HandleQueued();
     if (!any && wait_ms > 0) {
-        if (RenderDue()) {
-            const int64_t due = last_render_ms_ + kFrameIntervalMs;
-            const int64_t now = NowMs();
-            wait_ms = now >= due ? 0 : std::min<int>(wait_ms, static_cast<int>(due - now));
-        }
+        if (RenderDue()) wait_ms = frames_.Wait(static_cast<double>(NowMs()), wait_ms);
         if (wait_ms > 0) any = WaitForEvents(wait_ms);
     }
     MaybeRender();
@@ -471,13 +467,12 @@ std::optional<Point> SdlDisplay::WantedPointer() const { return shown_.ArrowAt({
 bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }
 
 void SdlDisplay::MaybeRender() {
-    if (RenderDue() && NowMs() - last_render_ms_ >= kFrameIntervalMs) Render();
+    if (RenderDue() && frames_.Take(static_cast<double>(NowMs()))) Render();
 }
 
 // Paints the pending tiles (all of them and the border after a new surface or
 // an exposure) and shows only those.
 void SdlDisplay::Render() {
-    last_render_ms_ = NowMs();
     if (surface_ == nullptr && !TakeSurface()) return;
     const std::optional<Point> pointer = WantedPointer();
     updated_.clear();

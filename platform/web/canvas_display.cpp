@@ -1,6 +1,5 @@
 #include "platform/web/canvas_display.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -16,6 +15,8 @@ constexpr double kFrameIntervalMs =
     std::chrono::duration<double, std::milli>(platform::pacing::kFrameInterval).count() / 2;
 
 }  // namespace
+
+CanvasDisplay::CanvasDisplay(Page& page) : page_(page), frames_(kFrameIntervalMs) {}
 
 bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();
@@ -94,10 +95,7 @@ bool CanvasDisplay::Update() {
 // Waits for input, but no longer than until a frame falls due.
 void CanvasDisplay::WaitForEvents(int wait_ms) {
     MaybeRender();
-    if (RenderDue()) {
-        double due = last_render_ms_ + kFrameIntervalMs - NowMs();
-        wait_ms = std::clamp(static_cast<int>(due), 0, wait_ms);
-    }
+    if (RenderDue()) wait_ms = frames_.Wait(NowMs(), wait_ms);
     page_.Turn(wait_ms);
 }
 
@@ -115,10 +113,7 @@ std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
 bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }
 
 void CanvasDisplay::MaybeRender() {
-    if (!RenderDue()) return;
-    const double now = NowMs();
-    if (now - last_render_ms_ < kFrameIntervalMs) return;
-    last_render_ms_ = now;
+    if (!RenderDue() || !frames_.Take(NowMs())) return;
     const std::optional<graphics::Point> pointer = WantedPointer();
     rects_.clear();
     constexpr ptrdiff_t kPitch = platform::kGraphicsWidth * 4;

@@ -17,7 +17,7 @@ namespace web {
 
 class CanvasDisplay : public platform::Display {
 public:
-    explicit CanvasDisplay(Page& page) : page_(page) {}
+    explicit CanvasDisplay(Page& page);
     ~CanvasDisplay() override { Close(); }
 
     bool Open(platform::Clock& clock) override;  // its time is the page's
@@ -44,7 +44,7 @@ private:
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
     std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
     graphics::Colors colors_{};
-    double last_render_ms_ = -1000;
+    graphics::FrameTimer frames_;
     int16_t x_ = 0, y_ = 0;
     uint8_t held_ = 0, pressed_ = 0;
     bool inside_ = false;             // the pointer is over the canvas
