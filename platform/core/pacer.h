@@ -56,10 +56,32 @@ inline constexpr milliseconds kKeyWait{100};
 inline constexpr milliseconds kUnsignalledLook{1};
 inline constexpr milliseconds kPageTurnInterval{4};
 inline constexpr int kClockLookEvery = 128;
-inline constexpr uint32_t kPageClockSkipMax = 64;
+inline constexpr int kPageClockSkipMax = 64;
 inline constexpr milliseconds kRestAfter{1000};
 inline constexpr milliseconds kRestWait{1000};
 inline constexpr milliseconds kPointerIdleWait{10};
+
+// How many writes or polls go between two looks at the clock, following the
+// loop's pace: doubled while looks come less than 0.1 ms apart, halved while
+// they come more than 0.5 ms apart, within 1 and `most`.
+class LookStride {
+public:
+    explicit constexpr LookStride(int most) : most_(most) {}
+    // A look at the clock, which read `now_ns`.
+    void Looked(int64_t now_ns) {
+        const int64_t since = now_ns - last_ns_;
+        last_ns_ = now_ns;
+        if (since < kSoonNs && stride_ < most_) stride_ *= 2;
+        if (since > kLateNs && stride_ > 1) stride_ /= 2;
+    }
+    int value() const { return stride_; }
+
+private:
+    static constexpr int64_t kSoonNs = 100'000, kLateNs = 500'000;
+    int most_;
+    int stride_ = 1;
+    int64_t last_ns_ = 0;
+};
 
 }  // namespace platform::pacing
 
@@ -78,7 +100,7 @@ public:
     void KeyTaken() { key_taken_ = true; }
     // The end of a write statement: presents when a frame is due.
     void AfterWrite() {
-        if (++writes_ >= stride_) PresentIfDue();
+        if (++writes_ >= stride_.value()) PresentIfDue();
     }
     // Before a wait for input, a delay, a tone or a file's sync, and at the end
     // of the program.
@@ -104,7 +126,7 @@ public:
     void Arm(const volatile sig_atomic_t* arrival) {
         quick_.armed = true;
         quick_.arrival = arrival;
-        if (quick_.looks == 0) quick_.looks = stride_;
+        if (quick_.looks == 0) quick_.looks = static_cast<uint8_t>(stride_.value());
     }
     void Disarm() { quick_.armed = false; }
     // A wait for a key ended: output from before it is no news for the next poll.
@@ -130,19 +152,15 @@ private:
         }
         return true;
     }
-    static constexpr int64_t kLookSoonNs = 100'000, kLookLateNs = 500'000;
     static constexpr int64_t kFrameNs = std::chrono::nanoseconds{pacing::kFrameInterval}.count();
     int64_t NowNs() { return clock_->MonotonicNow().count(); }
     // A look at the clock: a frame when one is due, and the stride to the
     // next look, which follows the loop's pace.
     [[gnu::noinline]] void PresentIfDue() {
         const int64_t now = NowNs();
-        const int64_t since = now - last_look_ns_;
-        last_look_ns_ = now;
-        if (since < kLookSoonNs && stride_ < pacing::kClockLookEvery) stride_ *= 2;
-        if (since > kLookLateNs && stride_ > 1) stride_ /= 2;
+        stride_.Looked(now);
         writes_ = 0;
-        quick_.looks = static_cast<uint8_t>(stride_);
+        quick_.looks = static_cast<uint8_t>(stride_.value());
         if (dirty_ && now - last_present_ns_ >= kFrameNs) PresentNow();
     }
     void PresentNow() {
@@ -163,8 +181,7 @@ private:
     bool closed_ = false;                  // standard output written; no more presents
     int64_t last_present_ns_ = 0;
     int writes_ = 0;  // write statements since the clock was last looked at
-    int stride_ = 1;  // writes or quick answers between two looks at the clock
-    int64_t last_look_ns_ = 0;
+    pacing::LookStride stride_{pacing::kClockLookEvery};  // writes or quick answers a look
 };
 
 }  // namespace platform::core

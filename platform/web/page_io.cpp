@@ -11,13 +11,10 @@ namespace web {
 void Page::TurnIfDue() {
     // A look at the clock costs a call into the page: busy loops that poll
     // every microsecond look only now and then.
-    if (++polls_ < skip_) return;
+    if (++polls_ < skip_.value()) return;
     polls_ = 0;
     const double now = NowMs();
-    const double since = now - last_look_ms_;
-    last_look_ms_ = now;
-    if (since < 0.1 && skip_ < platform::pacing::kPageClockSkipMax) skip_ *= 2;
-    if (since > 0.5 && skip_ > 1) skip_ /= 2;
+    skip_.Looked(static_cast<int64_t>(now * 1e6));
     if (now - last_turn_ms_ < static_cast<double>(platform::pacing::kPageTurnInterval.count()))
         return;
     web_yield();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/pacer.h"
 #include "platform/term/frame_encoder.h"
 #include "platform/term/key_decoder.h"
 
@@ -75,11 +76,9 @@ private:
     double last_turn_ms_ = 0;
     bool turned_ = false;  // a turn since the last delivery
     int64_t idle_ms_ = 0;  // waited with nothing arriving and nothing shown
-    // The clock is looked at every `skip_` polls, a number that follows the
-    // loop's pace (pacer.h).
-    uint32_t skip_ = 1;
-    uint32_t polls_ = 0;
-    double last_look_ms_ = 0;
+    // The clock is looked at every `skip_` polls.
+    platform::pacing::LookStride skip_{platform::pacing::kPageClockSkipMax};
+    int polls_ = 0;
     PageClock clock_;
     term::KeyDecoder decoder_;
     std::vector<term::KeyEvent> events_;
