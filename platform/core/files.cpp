@@ -238,7 +238,8 @@ void create(TextFile& file, std::string_view name) {
 
     // Written beside the final name, which it takes at close.
     const std::string dir = Directory(file.name);
-    const std::string prefix = "." + file.name.substr(dir.size()) + ".";
+    std::string prefix = ".";
+    prefix.append(file.name, dir.size()).push_back('.');
     RemoveStaleTemporaries(dir, prefix);
     const std::string base = dir + prefix + std::to_string(::getpid()) + ".";
     timespec ts{};
