@@ -88,36 +88,25 @@ std::vector<Icon> Icons() {
 
 bool WritePng(const std::filesystem::path& path, const Picture& picture,
               const platform::Palette& palette, int size) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = info != nullptr;
-    std::vector<png_byte> row(static_cast<size_t>(size) * 4);
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, out);
-        png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        const int scale = size / kGrid;
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const uint8_t index = picture.At(x / scale, y / scale);
-                const platform::Rgb rgb = index == kClear ? platform::Rgb{} : palette[index];
-                png_byte* pixel = &row[static_cast<size_t>(x) * 4];
-                pixel[0] = rgb.r;
-                pixel[1] = rgb.g;
-                pixel[2] = rgb.b;
-                pixel[3] = index == kClear ? 0 : 255;
-            }
-            png_write_row(png, row.data());
+    std::vector<png_byte> pixels(static_cast<size_t>(size) * size * 4);
+    const int scale = size / kGrid;
+    png_byte* pixel = pixels.data();
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x, pixel += 4) {
+            const uint8_t index = picture.At(x / scale, y / scale);
+            const platform::Rgb rgb = index == kClear ? platform::Rgb{} : palette[index];
+            pixel[0] = rgb.r;
+            pixel[1] = rgb.g;
+            pixel[2] = rgb.b;
+            pixel[3] = index == kClear ? 0 : 255;
         }
-        png_write_end(png, nullptr);
-    } else {
-        ok = false;
     }
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return std::fclose(out) == 0 && ok;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
 }  // namespace
