@@ -127,19 +127,19 @@ double PythonSeconds(const Run& run, const std::string& lastRow, std::string& er
 // value; its CPU seconds in `cpuSeconds`.
 double CLoopSeconds(const Run& run, const std::string& lastRow, double& cpuSeconds,
                     std::string& error) {
-    std::vector<std::string> args = {e2e::BinaryPath("gmp_product_loop")};
+    e2e::Options loop{.path = e2e::BinaryPath("gmp_product_loop")};
     if (run.factorial) {
-        args.insert(args.end(), {"factorial", std::to_string(run.steps)});
+        loop.args = {"factorial", std::to_string(run.steps)};
     } else {
-        args.insert(args.end(), {"power", std::to_string(run.base), std::to_string(run.steps)});
+        loop.args = {"power", std::to_string(run.base), std::to_string(run.steps)};
     }
-    std::string output;
-    const double seconds = bench::PlainRunSeconds(args, output, cpuSeconds);
-    if (seconds < 0 || !output.ends_with(lastRow + "\n")) {
+    const e2e::DetachedRun c = e2e::RunWithoutTerminal(loop, std::chrono::minutes{2});
+    if (c.exit_code != 0 || !c.standard_output.ends_with(lastRow + "\n")) {
         error = "no number from the C loop";
         return -1;
     }
-    return seconds;
+    cpuSeconds = c.cpu_seconds;
+    return c.seconds;
 }
 
 void WholeRun(benchmark::State& state, const Run& run) {

@@ -1,14 +1,11 @@
 // Whole runs timed whole, the same way for every side: from just before the
 // fork until the process has been reaped. A program runs in an 80x25
-// pseudo-terminal (tests/e2e), a reference as a plain process with its
-// standard output read from a pipe.
+// pseudo-terminal, a reference as a plain process with its standard output
+// read from a pipe (both tests/e2e).
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,46 +43,6 @@ inline double CpuSeconds(pid_t pid) {
     double nanoseconds = 0;
     in >> nanoseconds;
     return nanoseconds * 1e-9;
-}
-
-// Runs argv[0] (a path) with standard input from /dev/null and standard output
-// into `output`: its seconds from fork to reaped, or a negative value when it
-// could not start or did not end with 0; its CPU seconds in `cpuSeconds`.
-inline double PlainRunSeconds(const std::vector<std::string>& args, std::string& output,
-                              double& cpuSeconds) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return -1;
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(out[1], 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    output.clear();
-    char buffer[65536];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    const double seconds = SecondsSince(start);
-    const auto inSeconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    cpuSeconds = inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime);
-    close(out[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 }  // namespace bench

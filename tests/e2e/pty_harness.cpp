@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -248,6 +249,7 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    const auto start = Clock::now();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
@@ -258,9 +260,10 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
         dup2(err[1], 2);
         ExecChild(options, argv.get(), envp.get());
     }
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     close(out[1]);
     close(err[1]);
-    auto deadline = Clock::now() + timeout;
+    auto deadline = start + timeout;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.standard_output, &run.standard_error};
     int open_pipes = 2;
@@ -268,7 +271,7 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
         if (poll(fds, 2, std::min(RemainingMs(deadline), 50)) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
+            char buffer[65536];
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<size_t>(n));
@@ -281,17 +284,31 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
     }
     for (pollfd& p : fds)
         if (p.fd >= 0) close(p.fd);
-    int status = 0;
-    while (Clock::now() < deadline) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            run.exit_code = DecodeStatus(status);
-            return run;
+    // Its end, as soon as it comes: the pid's descriptor turns readable.
+    auto ended = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    };
+    bool timed_out = false;
+    while (!ended()) {
+        if (Clock::now() >= deadline) {
+            timed_out = true;
+            kill(pid, SIGKILL);
+            break;
         }
-        usleep(5000);
+        pollfd end{pidfd, POLLIN, 0};
+        if (pidfd < 0 || poll(&end, 1, std::min(RemainingMs(deadline), 20)) < 0) usleep(1000);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (pidfd >= 0) close(pidfd);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto in_seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    run.cpu_seconds = in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
+    if (!timed_out) run.exit_code = DecodeStatus(status);
     return run;
 }
 

@@ -108,11 +108,14 @@ private:
 };
 
 // A program started in a new session with no controlling terminal, standard
-// input from /dev/null, standard output and error captured.
+// input from /dev/null, standard output and error captured; timed from just
+// before the fork until it was reaped.
 struct DetachedRun {
     int exit_code = kStillRunning;  // as WaitExit
     std::string standard_output;
     std::string standard_error;
+    double seconds = 0;
+    double cpu_seconds = 0;  // user and system
 };
 DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds timeout);
 

@@ -37,7 +37,8 @@ public:
     std::string ScreenText() const {
         std::string text;
         for (int row = 1; row <= rows(); ++row) {
-            text += (row < 10 ? " " : "") + std::to_string(row) + "|" + RowText(row) + "\n";
+            if (row < 10) text += ' ';
+            text += std::to_string(row) + "|" + RowText(row) + "\n";
         }
         const Position c = Cursor();
         text +=
