@@ -69,11 +69,13 @@ inline void Poll(Context& c, std::chrono::milliseconds wait) {
     if (c.devices.console.TakeScreenLost()) c.pacer.Changed();
     if (c.keys.TakeDropped() > 0) Bell(c);
 }
-// Whether a poll without wait could find anything: not when the console alone
-// is polled and its arrival flag is down.
-inline bool InputMayWait(const Context& c) {
-    return c.input_arrival == nullptr || *c.input_arrival != 0 || !c.sources.empty();
+// Whether the console alone is polled and it signals arrivals.
+inline bool SignalledInput(const Context& c) {
+    return c.input_arrival != nullptr && c.sources.empty();
 }
+// Whether a poll without wait could find anything: not when input is
+// signalled and the arrival flag is down.
+inline bool InputMayWait(const Context& c) { return !SignalledInput(c) || *c.input_arrival != 0; }
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);
 // Before a key word is taken: waits for one when none waits, else looks for

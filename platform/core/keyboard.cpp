@@ -21,7 +21,7 @@ bool Keypressed() {
         if (!c.keys.Empty()) return true;
     }
     // Nothing waits: the next working poll can be answered inline.
-    if (c.input_arrival != nullptr && c.sources.empty()) c.pacer.Arm(c.input_arrival);
+    if (platform::core::SignalledInput(c)) c.pacer.Arm(c.input_arrival);
     return false;
 }
 
