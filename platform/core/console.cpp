@@ -86,7 +86,7 @@ std::string ReadLine(Context& c) {
                 line.pop_back();
                 EraseLast(c);
             }
-        } else if (code >= 32 && code <= 126 && line.size() < kMaxLine) {
+        } else if (code >= 32 && code != 127 && line.size() < kMaxLine) {  // the code page's glyphs
             line.push_back(static_cast<char>(code));
             Echo(c, code);
         }
