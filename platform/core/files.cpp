@@ -198,7 +198,14 @@ void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
     TextFile& file = *open->file;
     const int fd = file.fd;
     int error = 0;
-    if (WriteAll(fd, file.held.data(), file.held.size(), error) &&
+#ifdef __linux__
+    // The room first, so that a full disk fails before the earlier text is
+    // touched (where the file system cannot say, the writes find out).
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(file.held.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+        error = errno;
+#endif
+    if (error == 0 && WriteAll(fd, file.held.data(), file.held.size(), error) &&
         ::ftruncate(fd, static_cast<off_t>(file.held.size())) != 0)
         error = errno;
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
@@ -208,6 +215,29 @@ void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
     file.fd = -1;
     if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
     if (error != 0) platform::core::Fail(DosCode(error), caller);
+}
+
+// The earlier file opened for writing in place. One of the user's own that is
+// read-only loses that first, as it would to a new file.
+int OpenInPlace(const std::string& name, const struct stat& earlier) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES || earlier.st_uid != ::geteuid()) return fd;
+    const int held = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (held < 0) return -1;
+    struct stat now, opened;
+    if (::fstat(held, &now) == 0 && now.st_dev == earlier.st_dev && now.st_ino == earlier.st_ino &&
+        ::fchmod(held, (now.st_mode & 07777) | S_IWUSR) == 0) {
+        fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != now.st_ino ||
+                        opened.st_dev != now.st_dev)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    const int error = errno;
+    ::close(held);
+    errno = error;
+    return fd;
 }
 
 }  // namespace
@@ -269,7 +299,7 @@ void create(TextFile& file, std::string_view name) {
         // No new name in this directory, but the earlier file may be written:
         // then it is, in place, at close.
         if (regular && (error == EACCES || error == EPERM || error == EROFS)) {
-            fd = ::open(file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            fd = OpenInPlace(file.name, earlier);
             if (fd >= 0) {
                 file.fd = fd;
                 c.open_files.push_back(OpenFile{&file, fd, std::string()});

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,8 +319,8 @@ TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
              runtime::halt(255);
          },
          255, "earlier"},
-        {"a read-only earlier file", "earlier", fs::perms::owner_read, false, WriteResult, 5,
-         "earlier"},
+        {"a read-only earlier file: the user's, so no longer read-only", "earlier",
+         fs::perms::owner_read, false, WriteResult, 0, "header\r\n1024\r\n"},
         {"a link to a writable file", "earlier", fs::perms::owner_read | fs::perms::owner_write,
          true, WriteResult, 5, "earlier"},
     };
@@ -359,13 +361,52 @@ TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
             struct stat after {};
             lstat("locked/RESULT.TXT", &after);
             EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
-            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_mode, before.st_mode | S_IWUSR) << "the read-only attribute gone";
         }
         std::vector<std::string> left;
         for (const auto& e : fs::directory_iterator("locked")) left.push_back(e.path().filename());
         EXPECT_LE(left.size(), 2u) << "no temporary file";
         fs::remove_all("locked");
     }
+}
+
+// A full disk under a file written in place (its directory not the user's to
+// write): error 101 before the earlier text is touched. On a file system of
+// 64 KiB of the child's own, which needs root; skipped elsewhere.
+TEST_F(Files, DiskFullInPlaceKeepsTheEarlierFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    fs::create_directory("small");
+    fs::permissions(dir(), fs::perms::others_exec, fs::perm_options::add);
+    pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "small", "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        std::ofstream("small/RESULT.TXT") << "earlier";
+        {
+            std::ofstream filler("small/filler");
+            for (const std::string block(1024, 'f'); filler << block << std::flush;) {
+            }
+        }
+        if (lchown("small/RESULT.TXT", 65534, 65534) != 0 || chmod("small", 0555) != 0 ||
+            chdir("small") != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(78);
+        ScriptedBackend backend;
+        const int code = RunScripted(backend, [] {
+            files::create(g_file, "RESULT.TXT");
+            files::write(g_file, std::string(20000, 'x'));
+            files::close(g_file);
+        });
+        _exit(code != 101 ? 1 : Read("RESULT.TXT") != "earlier" ? 2 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (result == 77) GTEST_SKIP() << "no small file system could be mounted here";
+    EXPECT_NE(result, 1) << "not error 101";
+    EXPECT_NE(result, 2) << "the earlier file was changed";
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(Files, DiskFullIsError101AndLeavesNothing) {
