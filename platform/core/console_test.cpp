@@ -49,7 +49,7 @@ TEST(ReadWholeNumber, Syntax) {
         {"hex past 32 bits", "$100000000\r", 106, 0},
         {"hex digit wrong", "$1G\r", 106, 0},
         {"decimal point", "1.5\r", 106, 0},
-        {"a letter of the code page's upper half", "1\x82" "2\r", 106, 0},
+        {"a letter of the code page's upper half", std::string{'1', '\x82', '2', '\r'}, 106, 0},
         {"only the first 32 characters count", std::string(32, '0') + "7\r", 0, 0},
     };
     for (const NumberCase& c : kCases) {
