@@ -550,7 +550,9 @@ $('screen').addEventListener('click', () => term.focus());
 $('screen').addEventListener(
   'keydown',
   (e) => {
-    if (e.ctrlKey && (e.key === ']' || (e.code === 'BracketRight' && !e.altKey))) {
+    // Ctrl+Alt is AltGr on Windows, where ']' may be AltGr+9: the program's key.
+    const altGr = e.altKey || e.getModifierState('AltGraph');
+    if (e.ctrlKey && !altGr && (e.key === ']' || e.code === 'BracketRight')) {
       e.preventDefault();
       e.stopPropagation();
       ($('again').hidden ? $('back') : $('again')).focus();

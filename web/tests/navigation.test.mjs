@@ -66,6 +66,20 @@ test('Tab stays with the program; Ctrl+] leaves the console, and Tab does once t
   await page.close();
 });
 
+test("AltGr, which Windows reports as Ctrl+Alt, types the program's key: ']' of AltGr+9", async () => {
+  const page = await openProgram(session, 'talumo', {
+    beforeLoad: () => Object.defineProperty(navigator, 'platform', { get: () => 'Win32' }),
+  });
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  const cdp = await page.createCDPSession();
+  const key = { modifiers: 3, key: ']', code: 'Digit9', windowsVirtualKeyCode: 57 }; // Alt and Ctrl
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: ']', unmodifiedText: '9', ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await waitForRow(page, 3, 'Podaj podstawe potegi  : ]');
+  assert.equal(await focused(page), 'xterm-helper-textarea');
+  await page.close();
+});
+
 test("a screen reader gets the console's rows and the status line", async () => {
   const page = await openProgram(session, 'vortell');
   await atVortellPrompt(page);
