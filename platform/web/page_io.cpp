@@ -60,6 +60,7 @@ void PageConsole::Present(const console::Model& screen) {
 void PageConsole::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     page_.Turn(static_cast<int>(wait.count()));
     page_.Deliver(keys);
+    arrival_ = 0;
 }
 
 void PageConsole::WriteStandardOutput(std::string_view text) {

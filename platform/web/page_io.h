@@ -74,7 +74,7 @@ private:
     void Turned();
 
     double last_turn_ms_ = 0;
-    bool turned_ = false;  // a turn since the last delivery
+    bool turned_ = true;   // a turn since the last delivery (or none yet)
     int64_t idle_ms_ = 0;  // waited with nothing arriving and nothing shown
     // The clock is looked at every `skip_` polls.
     platform::pacing::LookStride skip_{platform::pacing::kPageClockSkipMax};
@@ -94,15 +94,16 @@ public:
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     // Input is taken only in turns, which PollInput takes and leaves
-    // nothing behind: the flag stays down, and a working loop's polls are
-    // answered inline but for one in every few, which takes a turn when due.
-    const volatile sig_atomic_t* InputArrival() override { return &no_arrival_; }
+    // nothing behind: the flag is down after the first poll, and a working
+    // loop's polls are answered inline but for one in every few, which takes
+    // a turn when due. Up before it, for keys typed before the start.
+    const volatile sig_atomic_t* InputArrival() override { return &arrival_; }
     void WriteStandardOutput(std::string_view text) override;
 
 private:
     Page& page_;
     term::FrameEncoder encoder_;
-    volatile sig_atomic_t no_arrival_ = 0;
+    volatile sig_atomic_t arrival_ = 1;
 };
 
 // The page's audio: a square wave while a tone is on.

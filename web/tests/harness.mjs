@@ -61,8 +61,12 @@ export async function startBrowser(launch = {}, site = SITE) {
 }
 
 // A page that started `name` from its address; requests that leave the site are counted.
-// `beforeLoad` runs in the page before its own scripts.
-export async function openProgram(session, name, { viewport = { width: 1400, height: 1200 }, beforeLoad } = {}) {
+// `beforeLoad` runs in the page before its own scripts; `state`: the run's state waited for.
+export async function openProgram(
+  session,
+  name,
+  { viewport = { width: 1400, height: 1200 }, beforeLoad, state = 'running' } = {},
+) {
   const page = await session.browser.newPage();
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
@@ -76,7 +80,7 @@ export async function openProgram(session, name, { viewport = { width: 1400, hei
   page.on('pageerror', (e) => page.errors.push(e.message));
   if (TURNS) await page.setBypassServiceWorker(true);
   await page.goto(`${session.url}#${name}`);
-  await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), `${name} to run`);
+  await until(() => page.evaluate((state) => window.dosprogs?.run?.state === state, state), `${name}: ${state}`);
   if ((await page.evaluate(() => self.crossOriginIsolated)) === TURNS)
     throw new Error(`${name}: not the page asked for`);
   return page;

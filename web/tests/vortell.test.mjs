@@ -52,6 +52,27 @@ test('a password pasted with its Enter gives the code of all 20 characters', asy
   assert.equal(shown.rows[12], 'Haslo po kodowaniu    : l|g">}xbxo}8$wm```r!');
 });
 
+test('keys typed while the program starts are flushed when the entry begins, as natively', async () => {
+  const page = await openProgram(session, 'vortell', {
+    state: 'starting',
+    beforeLoad: () => {
+      // The program's code held back until the test lets it go.
+      window.heldCode = new Promise((release) => (window.releaseCode = release));
+      for (const name of ['compileStreaming', 'compile']) {
+        const original = WebAssembly[name];
+        WebAssembly[name] = (...args) => window.heldCode.then(() => original.apply(WebAssembly, args));
+      }
+    },
+  });
+  await page.keyboard.type('abc\r');
+  await page.evaluate(() => window.releaseCode());
+  await waitForRow(page, 10, 'Podaj haslo:');
+  await until(async () => (await screen(page)).cursor.column === 14, 'the cursor after the prompt');
+  await page.keyboard.type('xyz\r');
+  assert.equal(await exitCode(page), 0);
+  assert.equal((await screen(page)).rows[11], 'Haslo przed kodowaniem: xyz');
+});
+
 test('Esc abandons at once and Ctrl-C ends with 255', async () => {
   const cases = [
     {
