@@ -12,7 +12,7 @@ export default [
   },
   {
     // The page's own modules.
-    files: ['web/page.js', 'web/files.mjs', 'web/offline.mjs', 'web/input_ring.mjs'],
+    files: ['web/page.js', 'web/files.mjs', 'web/offline.mjs', 'web/input_ring.mjs', 'web/console_text.mjs'],
     languageOptions: { globals: globals.browser },
   },
   {

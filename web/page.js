@@ -4,6 +4,7 @@
 // program works: the page posts it the keys and the pointer, and shows, plays
 // and keeps what it posts back.
 import { Terminal } from './xterm.mjs';
+import { mirrorConsole } from './console_text.mjs';
 import { openFileStore } from './files.mjs';
 import { InputWriter, newInputBlock } from './input_ring.mjs';
 import { keepOffline } from './offline.mjs';
@@ -47,9 +48,9 @@ const term = new Terminal({
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 16,
   theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
-  screenReaderMode: true, // the rows and what is written, to screen readers
 });
 dosprogs.term = term;
+mirrorConsole(term, $('console-text'), $('console-news')); // for screen readers
 
 // A cross-origin isolated page hands its programs their input in shared
 // memory, and runs the builds that block their worker (NAME-isolated);
@@ -458,6 +459,11 @@ function showRun() {
   if (!term.element) {
     term.open($('screen'));
     term.textarea.setAttribute('aria-describedby', 'help'); // how to leave it
+    // What is typed leaves the widget's input box, where a screen reader would
+    // read it (vortell's password), once the widget has taken it.
+    term.textarea.addEventListener('input', (e) => {
+      if (!e.isComposing) setTimeout(() => (term.textarea.value = ''));
+    });
     new ResizeObserver(fitConsole).observe($('screen'));
   }
   fitConsole();

@@ -95,6 +95,23 @@ test("a screen reader gets the console's rows and the status line", async () => 
   }, 'the prompt in the accessibility tree');
   assert.ok(texts.includes('vortell is running.'), texts.join(' | '));
   assert.equal(await page.$eval('#status', (e) => e.getAttribute('role')), 'status');
+  // What changed is announced as the rows read, blanks and all.
+  const news = await page.$eval('#console-news', (e) => `${e.getAttribute('aria-live')}: ${e.textContent}`);
+  assert.match(news, /^polite: .*\nTen program demonstruje zasade dzialania kodu\n/s);
+  // The password typed, a capital last, is nowhere a screen reader looks.
+  await page.keyboard.type('secreT');
+  await until(async () => (await page.$eval('.xterm-helper-textarea', (t) => t.value)) === '', 'an empty input box');
+  assert.ok(!JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false })).includes('secre'));
+  await page.close();
+});
+
+test('text an on-screen keyboard inserts without a key reaches the program', async () => {
+  const page = await openProgram(session, 'talumo');
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  await page.focus('.xterm-helper-textarea');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.insertText', { text: '5' });
+  await waitForRow(page, 3, 'Podaj podstawe potegi  : 5');
   await page.close();
 });
 

@@ -1,0 +1,34 @@
+// The console as text for screen readers: its rows, each a line to read in
+// order, and the rows that changed announced, at most once a second so that
+// a calculation's progress does not flood the speech.
+//
+// The widget's own screen-reader mode is not used: it announces only the
+// characters written (so not the blanks a frame skips with cursor moves),
+// keeps what is typed in its input box (vortell's password), and drops the
+// text that on-screen keyboards and dictation insert without a key.
+export const ANNOUNCE_EVERY_MS = 1000;
+
+export function mirrorConsole(term, rowsElement, newsElement) {
+  const rows = [];
+  for (let i = 0; i < term.rows; ++i) rows.push(rowsElement.appendChild(document.createElement('div')));
+  let timer = null;
+  let shownAt = -Infinity;
+
+  function show() {
+    timer = null;
+    shownAt = performance.now();
+    const buffer = term.buffer.active;
+    const changed = [];
+    rows.forEach((row, i) => {
+      const text = buffer.getLine(i)?.translateToString(true).trimEnd() ?? '';
+      if (row.textContent === text) return;
+      row.textContent = text;
+      if (text !== '') changed.push(text);
+    });
+    if (changed.length > 0) newsElement.textContent = changed.join('\n');
+  }
+
+  term.onWriteParsed(() => {
+    if (timer === null) timer = setTimeout(show, Math.max(0, shownAt + ANNOUNCE_EVERY_MS - performance.now()));
+  });
+}
