@@ -357,7 +357,8 @@ function finish(run, code) {
   run.code = code;
   setTone(0);
   dosprogs.run = { name: run.name, state: 'ended', code };
-  setStatus(`${run.name} ended with exit code ${code}.`);
+  const ending = { none: 'could not start', abort: 'stopped on an error' }[code];
+  setStatus(`${run.name} ${ending ?? `ended with exit code ${code}`}.`);
   $('again').hidden = false;
 }
 

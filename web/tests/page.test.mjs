@@ -49,6 +49,19 @@ test('the list offers the four programs; choosing one starts it', async () => {
   await page.close();
 });
 
+test('a program whose code the browser refuses says it could not start, and offers to run again', async () => {
+  const page = await openProgram(session, 'kevrid', {
+    state: 'ended',
+    beforeLoad: () => {
+      WebAssembly.compileStreaming = WebAssembly.compile = () => Promise.reject(new Error('refused'));
+    },
+  });
+  assert.equal(await page.$eval('#status', (e) => e.textContent), 'kevrid could not start.');
+  assert.equal(await page.$eval('#again', (e) => e.hidden), false);
+  assert.match((await screen(page)).rows.join('\n'), /kevrid could not start: Error: refused/);
+  await page.close();
+});
+
 test('once loaded, the page runs its programs with the network gone', async () => {
   const page = await session.browser.newPage();
   await page.goto(session.url);
