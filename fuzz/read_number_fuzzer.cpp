@@ -80,7 +80,7 @@ Expected Reference(const uint8_t* data, size_t size) {
                 return ParseToken(token.substr(0, 32));
             }
             line.clear();
-        } else if (b >= 32 && b <= 126 && line.size() < 126) {
+        } else if (b >= 32 && b != 127 && line.size() < 126) {
             line.push_back(static_cast<char>(b));
         }
     }
