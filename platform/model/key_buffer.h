@@ -24,7 +24,7 @@ struct KeyEvent {
 class KeyBuffer {
 public:
     static constexpr size_t kCapacity = 15;
-    static constexpr size_t kPendingCapacity = 4096;
+    static constexpr size_t kPendingCapacity = size_t{1} << 20;  // a megabyte of typing
 
     void Push(uint16_t word) {
         if (words_.size() < kCapacity + kPendingCapacity) {
