@@ -234,9 +234,7 @@ int OpenInPlace(const std::string& name, const struct stat& earlier) {
             fd = -1;
         }
     }
-    const int error = errno;
     ::close(held);
-    errno = error;
     return fd;
 }
 

@@ -28,6 +28,17 @@ int RemainingMs(Clock::time_point deadline) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+// A descriptor of the process, readable once it has ended; -1 where the
+// kernel has none.
+int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Waits up to `ms` for the process of `pidfd` to end (a millisecond without
+// a descriptor).
+void AwaitEnd(int pidfd, int ms) {
+    pollfd end{pidfd, POLLIN, 0};
+    if (pidfd < 0 || poll(&end, 1, ms) < 0) usleep(1000);
+}
+
 // The harness's environment with the options' entries put in (same name: replaced).
 std::vector<std::string> ChildEnvironment(const Options& options) {
     std::vector<std::string> env;
@@ -107,7 +118,7 @@ PtyProcess::PtyProcess(const Options& options)
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) ExecChild(options, argv.get(), envp.get());
     fcntl(master_, F_SETFD, FD_CLOEXEC);
-    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));  // readable once it has ended
+    pidfd_ = OpenPidfd(pid_);
 }
 
 PtyProcess::~PtyProcess() {
@@ -228,8 +239,7 @@ int PtyProcess::WaitExit(std::chrono::milliseconds timeout) {
         Pump(std::chrono::milliseconds{std::min(RemainingMs(deadline), 20)});
         if (drained_) {
             // The pty is closed; the process is about to end.
-            pollfd end{pidfd_, POLLIN, 0};
-            if (pidfd_ < 0 || poll(&end, 1, std::min(RemainingMs(deadline), 20)) < 0) usleep(1000);
+            AwaitEnd(pidfd_, std::min(RemainingMs(deadline), 20));
         }
     }
     // The program has ended: read what it left in the pty. A grandchild that
@@ -260,7 +270,7 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
         dup2(err[1], 2);
         ExecChild(options, argv.get(), envp.get());
     }
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    const int pidfd = OpenPidfd(pid);
     close(out[1]);
     close(err[1]);
     auto deadline = start + timeout;
@@ -284,7 +294,7 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
     }
     for (pollfd& p : fds)
         if (p.fd >= 0) close(p.fd);
-    // Its end, as soon as it comes: the pid's descriptor turns readable.
+    // Its end, as soon as it comes.
     auto ended = [&] {
         siginfo_t info{};
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -297,8 +307,7 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
             kill(pid, SIGKILL);
             break;
         }
-        pollfd end{pidfd, POLLIN, 0};
-        if (pidfd < 0 || poll(&end, 1, std::min(RemainingMs(deadline), 20)) < 0) usleep(1000);
+        AwaitEnd(pidfd, std::min(RemainingMs(deadline), 20));
     }
     int status = 0;
     rusage usage{};
