@@ -1,6 +1,7 @@
-# Start-up of the console programs against a one-line C program, vortell's
-# first beep, and the C loop that whole calculator runs are held against.
+# Start-up of the console programs against one-line C and C++ programs,
+# vortell's first beep, and the C loop that whole calculator runs are held against.
 add_executable(first_line first_line.c)
+add_executable(first_line_cxx first_line_cxx.cpp)
 add_executable(gmp_product_loop gmp_product_loop.c)
 target_link_libraries(gmp_product_loop PRIVATE PkgConfig::GMP m)
 
@@ -8,5 +9,5 @@ if(TARGET e2e_harness)
   add_executable(startup_bench startup_bench.cpp whole_run.h)
   target_link_libraries(startup_bench PRIVATE e2e_harness GTest::gtest benchmark::benchmark)
   project_set_options(startup_bench)
-  add_dependencies(startup_bench talumo kevrid vortell first_line)
+  add_dependencies(startup_bench talumo kevrid vortell first_line first_line_cxx)
 endif()

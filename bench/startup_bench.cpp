@@ -1,7 +1,7 @@
 // Start-up as the user sees it: from exec (just before the fork) until the
 // first prompt shows in an 80x25 pseudo-terminal, for each console program
-// alternating with a C program that shows one line in the same kind of
-// terminal. Also vortell's first beep: from a refused key until the audio
+// alternating with a C program and a C++ program (iostream) that show one line
+// in the same kind of terminal. Also vortell's first beep: from a refused key until the audio
 // device is open (SDL's file driver), and without a sound device until the
 // terminal's bell arrives.
 #include <benchmark/benchmark.h>
@@ -29,7 +29,8 @@ struct Prompt {
     std::string text;
 };
 
-const Prompt kLine{"first_line", 1, "Podaj:"};  // the C program's one line
+const Prompt kLine{"first_line", 1, "Podaj:"};         // the C program's one line
+const Prompt kLineCxx{"first_line_cxx", 1, "Podaj:"};  // the C++ program's
 
 struct Started {
     double seconds = -1, cpuSeconds = 0;
@@ -57,25 +58,31 @@ Started SecondsToPrompt(const e2e::Options& options, const Prompt& prompt) {
 }
 
 void FirstPrompt(benchmark::State& state, const Prompt& prompt) {
-    std::vector<double> program, c, programCpu, cCpu;
+    std::vector<double> program, c, cxx, programCpu, cCpu;
     for (auto _ : state) {
         const Started one = SecondsToPrompt({.path = e2e::BinaryPath(prompt.program)}, prompt);
         const Started line = SecondsToPrompt({.path = e2e::BinaryPath("first_line")}, kLine);
-        if (one.seconds < 0 || line.seconds < 0) {
+        const Started lineCxx =
+            SecondsToPrompt({.path = e2e::BinaryPath("first_line_cxx")}, kLineCxx);
+        if (one.seconds < 0 || line.seconds < 0 || lineCxx.seconds < 0) {
             state.SkipWithError("no prompt");
             return;
         }
         state.SetIterationTime(one.seconds);
         program.push_back(one.seconds);
         c.push_back(line.seconds);
+        cxx.push_back(lineCxx.seconds);
         programCpu.push_back(one.cpuSeconds);
         cCpu.push_back(line.cpuSeconds);
     }
     bench::ReportMs(state, "prompt", program);
     bench::ReportMs(state, "c", c);
+    bench::ReportMs(state, "cxx", cxx);
     state.counters["prompt_cpu_ms"] = bench::Median(programCpu) * 1e3;
     state.counters["c_cpu_ms"] = bench::Median(cCpu) * 1e3;
-    state.counters["prompt_to_c"] = bench::Median(program) / bench::Median(c);  // goal: at most 2
+    state.counters["prompt_to_c"] = bench::Median(program) / bench::Median(c);
+    state.counters["prompt_to_cxx"] =
+        bench::Median(program) / bench::Median(cxx);  // goal: at most 1.5
 }
 
 const Prompt kTalumo{"talumo", 3, "Podaj podstawe potegi  :"};
