@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tools/install-deps against a stand-in apt-get (and sudo): one line while it
-# installs, apt-get's output kept in the log and shown only when it fails,
-# nothing at all when nothing is missing.
+# installs, counting what it installs (no Recommends), apt-get's output kept in
+# the log and shown only when it fails, nothing at all when nothing is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -15,7 +15,9 @@ case " $* " in
     [ -n "${FAKE_NOTHING_MISSING:-}" ] && exit 0
     echo "Inst cmake (3.25.1-1 Debian:12/stable [amd64])"
     echo "Inst libcmake-helper1 (1.0 Debian:12/stable [amd64])"
-    echo "Inst libsdl2-dev (2.26.5 Debian:12/stable [amd64])" ;;
+    echo "Inst libsdl2-dev (2.26.5 Debian:12/stable [amd64])"
+    # what a simulation with Recommends would add, though none are installed
+    case " $* " in *" --no-install-recommends "*) ;; *) echo "Inst recommended (1 Debian:12/stable [amd64])" ;; esac ;;
   *" update "*) seq -f "Get:%g http://deb.debian.org/debian bookworm InRelease" 300 ;;
   *) seq -f "Unpacking package%g ..." 1000; exit "${FAKE_STATUS:-0}" ;;
 esac
