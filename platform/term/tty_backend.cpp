@@ -27,8 +27,9 @@ namespace {
 // What the signal handlers and exit need to put the terminal back. One
 // terminal is taken over at a time.
 int g_restore_fd = -1;
-termios g_saved_modes;
-termios g_raw_modes;
+termios g_saved_modes;  // as found at start
+termios g_raw_wanted;
+termios g_raw_modes;  // as the terminal took them: what is ours to give back
 volatile sig_atomic_t g_modes_changed = 0;
 void (*volatile g_ending_cleanup)() = nullptr;
 volatile sig_atomic_t g_holding = 0;  // from Open to the last restore: raw is wanted
@@ -58,11 +59,51 @@ bool Retried(Call call) {
     return result == 0;
 }
 
-// Async-signal-safe; does nothing once done.
+// Whether the process whose raw modes were found at start still runs (not
+// ended, nor a zombie its parent has yet to reap). Async-signal-safe.
+bool HolderRunning(const termios& modes) {
+    const pid_t holder = HolderOf(modes);
+    if (holder <= 0 || holder == getpid() || (kill(holder, 0) != 0 && errno != EPERM)) return false;
+    char path[32] = "/proc/";
+    char digits[16];
+    int n = 0;
+    for (auto pid = static_cast<unsigned>(holder); pid != 0 || n == 0; pid /= 10)
+        digits[n++] = static_cast<char>('0' + pid % 10);
+    char* end = path + std::strlen(path);
+    while (n > 0) *end++ = digits[--n];
+    std::strcpy(end, "/stat");
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    char stat[512];
+    const ssize_t got = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (got <= 0) return true;
+    stat[got] = '\0';
+    // The state follows the command name, which is in parentheses.
+    const char* close_paren = std::strrchr(stat, ')');
+    return close_paren == nullptr || close_paren[1] != ' ' || close_paren[2] != 'Z';
+}
+
+// Async-signal-safe; does nothing once done. Modes another program has set
+// since ours are its own: they stay.
 void RestoreModes(int when) {
     if (!g_modes_changed) return;
     g_modes_changed = 0;
-    Retried([when] { return tcsetattr(g_restore_fd, when, &g_saved_modes); });
+    const int saved_errno = errno;
+    termios now;
+    if (Retried([&] { return tcgetattr(g_restore_fd, &now); }) && SameModes(now, g_raw_modes)) {
+        const termios back = GivenBack(g_saved_modes, HolderRunning(g_saved_modes));
+        Retried([&] { return tcsetattr(g_restore_fd, when, &back); });
+    }
+    errno = saved_errno;
+}
+
+// Our raw modes on the terminal (async-signal-safe), kept as it took them.
+bool SetRawModes() {
+    if (!Retried([] { return tcsetattr(g_restore_fd, TCSANOW, &g_raw_wanted); })) return false;
+    if (!Retried([] { return tcgetattr(g_restore_fd, &g_raw_modes); })) g_raw_modes = g_raw_wanted;
+    g_modes_changed = 1;
+    return true;
 }
 
 // The terminal given back for good: a later SIGCONT leaves it alone.
@@ -105,11 +146,25 @@ void OnInput(int signal, siginfo_t* info, void*) {
     g_input = 1;
 }
 
+// Going on after a stop, or after one that did not happen: raw again (a
+// shell may have set the terminal's modes meanwhile), and the screen drawn
+// again.
+void GoOn() {
+    if (!g_holding) return;
+    int saved_errno = errno;
+    SetRawModes();
+    g_resized = 1;
+    g_input = 1;
+    errno = saved_errno;
+}
+
 // Stopped from outside (Ctrl-Z is a key here): the terminal as it was while
-// stopped. SIGCONT then makes it raw again.
+// stopped. The kernel drops the stop of a session leader (and of any orphaned
+// process group): then the modes are not given back, and in any case they are
+// set again when it goes on.
 void OnStop(int) {
     int saved_errno = errno;
-    RestoreModes(TCSANOW);
+    if (getsid(0) != getpid()) RestoreModes(TCSANOW);
     struct sigaction plain {
     }, ours{};
     plain.sa_handler = SIG_DFL;
@@ -119,22 +174,14 @@ void OnStop(int) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    raise(SIGTSTP);  // stops here until SIGCONT, where the kernel lets it
     sigaction(SIGTSTP, &ours, nullptr);
+    GoOn();
     errno = saved_errno;
 }
 
-// Continued, after SIGTSTP or any other stop (whose shell may have set the
-// terminal's modes meanwhile): raw again, and the screen drawn again.
-void OnContinue(int) {
-    if (!g_holding) return;
-    int saved_errno = errno;
-    Retried([] { return tcsetattr(g_restore_fd, TCSANOW, &g_raw_modes); });
-    g_modes_changed = 1;
-    g_resized = 1;
-    g_input = 1;
-    errno = saved_errno;
-}
+// Continued, after SIGTSTP or any other stop.
+void OnContinue(int) { GoOn(); }
 
 void InstallHandlers() {
     g_ending_count = 0;
@@ -183,18 +230,6 @@ void RemoveHandlers() {
     sigaction(SIGWINCH, &g_old_winch, nullptr);
     sigaction(SIGINT, &g_old_int, nullptr);
     for (size_t i = g_ending_count; i-- > 0;) sigaction(g_ending[i], &g_old_ending[i], nullptr);
-}
-
-// Input raw: bytes as typed, no echo, Ctrl-C/Ctrl-Z/Ctrl-\ and flow control
-// keys read as keys. Output processing stays on, so "\n" still ends a line.
-termios RawModes(termios modes) {
-    modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes.c_cflag &= ~(CSIZE | PARENB);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    return modes;
 }
 
 // All of `text`, unless the descriptor is gone: then there is nothing to show it on.
@@ -293,16 +328,17 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, platform::Cl
     }
     // Handlers first: from the moment the modes change, every way out puts them back.
     g_restore_fd = in_fd;
-    g_saved_modes = CookedIfRaw(saved);
+    g_saved_modes = saved;
     InstallHandlers();
     static bool exit_hook = (std::atexit(RestoreAtExit), true);
     (void)exit_hook;
-    g_raw_modes = RawModes(saved);
+    g_raw_wanted = RawModes(saved, getpid());
+    g_raw_modes = g_raw_wanted;
     g_modes_changed = 1;
     g_holding = 1;
     // Started in the background, the change stops the program (SIGTTOU) until
     // it is brought to the foreground; the call then ends by SIGCONT's handler.
-    if (!Retried([&] { return tcsetattr(in_fd, TCSANOW, &g_raw_modes); })) {
+    if (!SetRawModes()) {
         int e = errno;
         FinalRestore(TCSANOW);
         RemoveHandlers();

@@ -7,14 +7,16 @@
 // out: destruction, exit, every signal whose default ends the process
 // (restored and an unfinished result file removed, then the signal's own
 // action), a crash (restored, then the handler from before), and while stopped
-// by SIGTSTP. Every SIGCONT makes the terminal raw again; after it and after
-// SIGWINCH the screen is shown whole again at the pacer's next frame. SIGINT
-// from outside marks a break. SIGXFSZ is ignored, so that a write past a
-// file-size limit fails instead. Input arrival is signalled (SIGIO from the
-// terminal, to the thread that opened it), so that a poll without wait reads
-// only when something came; a SIGIO sent from outside ends the program as the
-// other ending signals do. The signals these rely on are unblocked, whatever
-// mask the program inherited. Set-up started in the background waits there
+// by SIGTSTP; but only while the terminal still has the modes set here (a
+// second program on it keeps its own). After every SIGCONT, and after a SIGTSTP whose stop the
+// kernel dropped, the terminal is made raw again and, as after SIGWINCH, the
+// screen is shown whole again at the pacer's next frame. SIGINT from outside
+// marks a break. SIGXFSZ is ignored, so that a write past a file-size limit
+// fails instead. Input arrival is signalled (SIGIO from the terminal, to the
+// thread that opened it), so that a poll without wait reads only when
+// something came; a SIGIO sent from outside ends the program as the other
+// ending signals do. The signals these rely on are unblocked, whatever mask
+// the program inherited. Set-up started in the background waits there
 // (stopped by SIGTTOU) until the shell brings it to the foreground.
 #pragma once
 
