@@ -31,6 +31,7 @@ termios g_saved_modes;  // as found at start
 termios g_raw_wanted;
 termios g_raw_modes;  // as the terminal took them: what is ours to give back
 volatile sig_atomic_t g_modes_changed = 0;
+bool g_hang_up_ignored = false;  // by the parent (nohup): input then just ends
 void (*volatile g_ending_cleanup)() = nullptr;
 volatile sig_atomic_t g_holding = 0;  // from Open to the last restore: raw is wanted
 volatile sig_atomic_t g_break = 0;    // SIGINT from outside
@@ -115,7 +116,8 @@ void FinalRestore(int when) {
 void RestoreAtExit() { FinalRestore(TCSANOW); }
 
 // The terminal back as it was and the start-up's cleanup done, then the
-// signal's own action (the program ends by it, with its usual status).
+// signal's own action (the program ends by it, with its usual status, even
+// where the parent left it blocked).
 void OnEndingSignal(int signal) {
     FinalRestore(TCSANOW);
     if (void (*cleanup)() = g_ending_cleanup) cleanup();
@@ -124,6 +126,10 @@ void OnEndingSignal(int signal) {
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
     raise(signal);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // A crash: the terminal back as it was, then the handler from before ours
@@ -192,7 +198,13 @@ void InstallHandlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnEndingSignal;
-    for (size_t i = 0; i < g_ending_count; ++i) sigaction(g_ending[i], &action, &g_old_ending[i]);
+    // One the parent chose to ignore stays ignored (nohup: the hang-up).
+    for (size_t i = 0; i < g_ending_count; ++i) {
+        sigaction(g_ending[i], nullptr, &g_old_ending[i]);
+        const bool ignored = g_old_ending[i].sa_handler == SIG_IGN;
+        if (g_ending[i] == SIGHUP) g_hang_up_ignored = ignored;
+        if (!ignored) sigaction(g_ending[i], &action, nullptr);
+    }
     // No SA_RESTART: a wait in poll() ends at once for the break.
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, &g_old_int);
@@ -413,8 +425,10 @@ bool TtyBackend::ReadInput(int64_t now_ms) {
         return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // Hung up: the same way out as the hang-up signal.
-        raise(SIGHUP);
+        // Hung up: the same way out as the hang-up signal, whatever the mask;
+        // where the parent ignores that, the program goes on without input.
+        if (!g_hang_up_ignored) OnEndingSignal(SIGHUP);
+        input_ended_ = true;
     }
     return false;
 }
@@ -432,6 +446,11 @@ const volatile sig_atomic_t* TtyBackend::InputArrival() {
 }
 
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
+    if (input_ended_) {
+        // Nothing can be typed any more: a wait for a key ends the program.
+        if (wait.count() > 0) platform::EndRun(kHungUpCode);
+        return;
+    }
     const bool signalled = saved_status_flags_ >= 0;
     if (wait.count() <= 0 && signalled) {
         // Called in busy loops: nothing to do until something came.
@@ -462,7 +481,7 @@ void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::millisec
         while (ReadInput(now)) keys.Deliver(events_);
         decoder_.Advance(now, events_);
         Deliver(keys);
-        if (!keys.Empty() || now >= deadline) return;
+        if (!keys.Empty() || now >= deadline || input_ended_) return;
         int64_t until = deadline;
         if (decoder_.holding()) until = std::min(until, std::max(now, decoder_.deadline_ms()));
         pollfd p{in_fd_, POLLIN, 0};

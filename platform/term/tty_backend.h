@@ -8,7 +8,11 @@
 // (restored and an unfinished result file removed, then the signal's own
 // action), a crash (restored, then the handler from before), and while stopped
 // by SIGTSTP; but only while the terminal still has the modes set here (a
-// second program on it keeps its own). After every SIGCONT, and after a SIGTSTP whose stop the
+// second program on it keeps its own). An ending signal the parent ignored
+// stays ignored. The terminal's end of input (a hang-up) ends the program as
+// SIGHUP does, whatever the mask; where SIGHUP is ignored (nohup) the program
+// goes on without input until it waits for a key, which ends it
+// (kHungUpCode). After every SIGCONT, and after a SIGTSTP whose stop the
 // kernel dropped, the terminal is made raw again and, as after SIGWINCH, the
 // screen is shown whole again at the pacer's next frame. SIGINT from outside
 // marks a break. SIGXFSZ is ignored, so that a write past a file-size limit
@@ -58,6 +62,11 @@ public:
     const volatile sig_atomic_t* InputArrival() override;
     bool TakeScreenLost() override { return std::exchange(screen_lost_, false); }
 
+    // The exit code where the terminal hung up while the hang-up was ignored
+    // (nohup), at the program's next wait for a key: 128 + SIGHUP, as a shell
+    // reports a hang-up.
+    static constexpr int kHungUpCode = 129;
+
     // The terminal's bell: the speaker where there is no sound device.
     void Bell() { WriteAll("\a"); }
 
@@ -81,6 +90,7 @@ private:
     std::vector<KeyEvent> events_;
     int64_t last_check_ms_ = -1;  // at the last look for input
     bool screen_lost_ = false;    // resized or continued since the pacer last asked
+    bool input_ended_ = false;    // hung up, with the hang-up ignored
 };
 
 }  // namespace term

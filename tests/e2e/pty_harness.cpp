@@ -144,6 +144,12 @@ void PtyProcess::Resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyProcess::HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    drained_ = true;
+}
+
 // One read of what waits (up to timeout_ms for it). False when nothing more
 // will come: the program has ended and its output is drained.
 bool PtyProcess::ReadOnce(int timeout_ms) {

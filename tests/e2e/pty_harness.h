@@ -62,6 +62,9 @@ public:
     void Signal(int signal);
     // The terminal resized (the program gets SIGWINCH); the screen keeps its top-left.
     void Resize(int rows, int columns);
+    // The terminal closed, as its window is: the program's side hangs up.
+    // Nothing more is read from it.
+    void HangUp();
 
     // Reads what the program sent so far into the screen, waiting up to `wait`
     // for the first bytes.

@@ -1,5 +1,5 @@
 // The terminal as sessions share and leave it: stops the kernel drops, two
-// programs on one terminal. The real programs in a
+// programs on one terminal, hang-ups (blocked, ignored). The real programs in a
 // pseudo-terminal, read back through libvterm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -176,6 +176,42 @@ TEST_F(TtySession, TwoProgramsOnOneTerminal) {
         }
         close(go);
     }
+}
+
+// With the hang-up blocked by the parent, the terminal's end of input ends
+// the program all the same, by the hang-up.
+TEST_F(TtySession, AHangUpEndsTheProgramWhateverTheMask) {
+    const struct Case {
+        const char* program;
+        int row;
+        const char* shown;
+    } cases[] = {{"talumo", 3, "Podaj podstawe potegi  :"}, {"vortell", 10, "Podaj haslo:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        e2e::Options options = Program(c.program, dir_);
+        options.blocked_signals = {SIGHUP};
+        e2e::PtyProcess p(options);
+        ASSERT_TRUE(p.WaitForRow(c.row, c.shown, kDefaultWait)) << p.ScreenText();
+        p.HangUp();
+        EXPECT_EQ(p.WaitExit(kDefaultWait), -SIGHUP) << "still running after the hang-up";
+    }
+}
+
+// Under nohup the hang-up stays ignored: the calculation goes on with no
+// terminal to draw on and writes its file; the wait for a key then ends it.
+TEST_F(TtySession, UnderNohupTheCalculationFinishesAfterTheHangUp) {
+    e2e::Options options = Program("talumo", dir_);
+    options.ignored_signals = {SIGHUP};
+    e2e::PtyProcess p(options);
+    ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", kDefaultWait)) << p.ScreenText();
+    p.Send("1\r10000000\r");  // ten million steps
+    ASSERT_TRUE(
+        p.WaitUntil([&] { return p.RowText(2).find('%') != std::string::npos; }, kDefaultWait))
+        << p.ScreenText();
+    ASSERT_FALSE(Exists("TALUMO.TXT")) << "the calculation ended before the hang-up";
+    p.HangUp();
+    EXPECT_EQ(p.WaitExit(kLongRun), 129);
+    EXPECT_EQ(Read("TALUMO.TXT"), bigcalc::testing::ResultFile(kTitle, "1^10000000", "1"));
 }
 
 }  // namespace
