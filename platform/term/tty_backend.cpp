@@ -368,6 +368,10 @@ std::unique_ptr<TtyBackend> TtyBackend::OpenControllingTerminal(platform::Clock&
                                                                 std::string& error) {
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        // A terminal that is not the controlling one (setsid, su -c): the
+        // program runs on it, out of reach of its job-control signals.
+        if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+            return Open(STDIN_FILENO, STDOUT_FILENO, clock, error);
         error = "needs a terminal to run in (no controlling terminal)";
         return nullptr;
     }

@@ -48,7 +48,8 @@ public:
     // its cursor; the terminal is then as it was.
     static std::unique_ptr<TtyBackend> Open(int in_fd, int out_fd, platform::Clock& clock,
                                             std::string& error);
-    // The same on the controlling terminal (/dev/tty, owned).
+    // The same on the controlling terminal (/dev/tty, owned); without one, on
+    // standard input and output where they are a terminal.
     static std::unique_ptr<TtyBackend> OpenControllingTerminal(platform::Clock& clock,
                                                                std::string& error);
     ~TtyBackend() override;

@@ -1,5 +1,6 @@
 // The terminal as sessions share and leave it: stops the kernel drops, two
-// programs on one terminal, hang-ups (blocked, ignored). The real programs in a
+// programs on one terminal, hang-ups (blocked, ignored), a terminal that is
+// not the controlling one. The real programs in a
 // pseudo-terminal, read back through libvterm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -212,6 +213,18 @@ TEST_F(TtySession, UnderNohupTheCalculationFinishesAfterTheHangUp) {
     p.HangUp();
     EXPECT_EQ(p.WaitExit(kLongRun), 129);
     EXPECT_EQ(Read("TALUMO.TXT"), bigcalc::testing::ResultFile(kTitle, "1^10000000", "1"));
+}
+
+// In a session of its own (setsid, su -c) the terminal on standard input and
+// output is not the controlling one; the program runs on it.
+TEST_F(TtySession, ATerminalThatIsNotTheControllingOne) {
+    e2e::PtyProcess p({.path = "/usr/bin/setsid",
+                       .args = {"-w", e2e::BinaryPath("talumo")},
+                       .cwd = dir_,
+                       .env = {"SDL_AUDIODRIVER=dummy"}});
+    RunTalumoToItsEnd(p);
+    EXPECT_EQ(Read("TALUMO.TXT"),
+              bigcalc::testing::ResultFile(kTitle, "2^100", bigcalc::testing::ExactPower(2, 100)));
 }
 
 }  // namespace
