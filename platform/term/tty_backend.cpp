@@ -280,12 +280,30 @@ void OnInterruptWhileWaiting(int signal) {
     raise(signal);
 }
 
+// Started in the background of its controlling terminal, whose shell owns
+// it: waits silently, stopped by SIGTTOU as any change of the modes would be,
+// until brought to the foreground (where SIGTTOU is ignored, in steps).
+void WaitForForeground(int fd) {
+    for (;;) {
+        const pid_t foreground = tcgetpgrp(fd);
+        if (foreground <= 0 || foreground == getpgrp()) return;
+        termios modes;
+        if (tcgetattr(fd, &modes) == 0 && tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EIO)
+            return;  // an orphaned group: no shell will bring it back
+        SleepMs(50);
+    }
+}
+
 // A terminal smaller than 80x25 is first asked to resize itself (xterm's
 // window-size request, which others ignore); one that stays too small shows
 // why the program waits, kept up to date, until it is large enough. Typing
 // meanwhile is dropped. The terminal's modes are left alone throughout.
+// Nothing is written while the program is in the background.
 void WaitUntilLargeEnough(int in_fd, int out_fd) {
     winsize size = SizeOf(out_fd);
+    if (!TooSmall(size)) return;
+    WaitForForeground(in_fd);
+    size = SizeOf(out_fd);
     if (!TooSmall(size)) return;
     WriteText(out_fd, "\x1b[8;" + std::to_string(std::max<int>(size.ws_row, 25)) + ";" +
                           std::to_string(std::max<int>(size.ws_col, 80)) + "t");
@@ -301,7 +319,10 @@ void WaitUntilLargeEnough(int in_fd, int out_fd) {
     action.sa_handler = OnInterruptWhileWaiting;
     sigaction(SIGINT, &action, &old_int);
     winsize shown{};
-    while (TooSmall(size)) {
+    for (;; SleepMs(50)) {
+        WaitForForeground(in_fd);
+        size = SizeOf(out_fd);
+        if (!TooSmall(size)) break;
         if (size.ws_col != shown.ws_col || size.ws_row != shown.ws_row) {
             WriteText(out_fd, std::string("\r\x1b[K") + program_invocation_short_name +
                                   ": enlarge the window to at least 80x25, now " +
@@ -309,11 +330,9 @@ void WaitUntilLargeEnough(int in_fd, int out_fd) {
                                   "; Ctrl-C ends");
             shown = size;
         }
-        SleepMs(50);
-        size = SizeOf(out_fd);
     }
     sigaction(SIGINT, &old_int, nullptr);
-    WriteText(out_fd, "\r\x1b[K");
+    if (shown.ws_col != 0 || shown.ws_row != 0) WriteText(out_fd, "\r\x1b[K");
     tcflush(in_fd, TCIFLUSH);
 }
 

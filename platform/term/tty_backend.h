@@ -20,8 +20,8 @@
 // thread that opened it), so that a poll without wait reads only when
 // something came; a SIGIO sent from outside ends the program as the other
 // ending signals do. The signals these rely on are unblocked, whatever mask
-// the program inherited. Set-up started in the background waits there
-// (stopped by SIGTTOU) until the shell brings it to the foreground.
+// the program inherited. Set-up started in the background waits there, saying
+// nothing (stopped by SIGTTOU), until the shell brings it to the foreground.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The terminal as sessions share and leave it: stops the kernel drops, two
 // programs on one terminal, hang-ups (blocked, ignored), a terminal that is
-// not the controlling one. The real programs in a
+// not the controlling one, a start in the background. The real programs in a
 // pseudo-terminal, read back through libvterm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -225,6 +225,29 @@ TEST_F(TtySession, ATerminalThatIsNotTheControllingOne) {
     RunTalumoToItsEnd(p);
     EXPECT_EQ(Read("TALUMO.TXT"),
               bigcalc::testing::ResultFile(kTitle, "2^100", bigcalc::testing::ExactPower(2, 100)));
+}
+
+// Started in the background of a job-control shell in a terminal that is too
+// small: stopped without a word until `fg`, then it asks and runs as ever.
+TEST_F(TtySession, StartedInTheBackgroundOfASmallTerminal) {
+    constexpr const char* kScript =
+        "set -m; \"$1\" & echo $! > bg.pid; printf 'SHELL'; read line; fg > /dev/null; "
+        "printf 'PROMPT %s' $?";
+    e2e::PtyProcess p({.path = "/bin/bash",
+                       .args = {"--norc", "-c", kScript, "bash", e2e::BinaryPath("talumo")},
+                       .cwd = dir_,
+                       .env = {"SDL_AUDIODRIVER=dummy"},
+                       .rows = 24});
+    const pid_t talumo = WaitForPid(p, "bg.pid");
+    ASSERT_TRUE(p.WaitUntil([&] { return State(talumo) == 'T'; }, kDefaultWait))
+        << "not stopped in the background";
+    ASSERT_TRUE(p.WaitForText("SHELL", kDefaultWait)) << p.ScreenText();
+    EXPECT_EQ(p.Output().find("enlarge"), std::string::npos) << p.ScreenText();
+    EXPECT_EQ(p.Output().find("\x1b[8;"), std::string::npos) << p.ScreenText();
+    p.Resize(25, 80);
+    p.Send("\r");
+    RunTalumoToItsEnd(p);
+    EXPECT_TRUE(p.WaitForText("PROMPT 0", kDefaultWait)) << p.ScreenText();
 }
 
 }  // namespace
