@@ -212,6 +212,44 @@ TEST(Keyboard, IdleLoopsWaitWorkingLoopsDoNot) {
     EXPECT_EQ(backend.screen().RowText(1), "step1");
 }
 
+// After a second with nothing arriving and nothing shown, the waits of an
+// idle loop's polls and of a wait for a key grow to a second; a key due
+// during one ends it at once, and after it the waits are short again.
+TEST(Keyboard, WaitsRestAfterASecondOfNothing) {
+    struct Case {
+        const char* name;
+        bool busy_loop;  // polls keypressed until a key waits; else readkey waits
+        int64_t short_wait_ms;
+    } cases[] = {{"keypressed loop", true, 10}, {"readkey", false, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackend backend;
+        backend.Press(keys::ForCharacter('a'), platform::When::At(milliseconds{3500}));
+        backend.Press(keys::ForCharacter('b'), platform::When::At(milliseconds{6250}));
+        std::vector<int64_t> taken_at;
+        int code = RunScripted(backend, [&] {
+            console::write_text("?");
+            for (int i = 0; i < 2; ++i) {
+                while (c.busy_loop && !keyboard::keypressed()) {
+                }
+                keyboard::readkey();
+                taken_at.push_back(backend.now_ms());
+            }
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(taken_at, (std::vector<int64_t>{3500, 6250}));
+        // The prompt shown at 0 and the first key taken at 3500 start the count.
+        int rests = 0;
+        for (const ScriptedBackend::PollWait& w : backend.poll_waits()) {
+            const int64_t since = w.at_ms - (w.at_ms >= 3500 ? 3500 : 0);
+            SCOPED_TRACE(w.at_ms);
+            EXPECT_EQ(w.wait_ms, since >= 1000 ? 1000 : c.short_wait_ms);
+            rests += w.wait_ms == 1000 ? 1 : 0;
+        }
+        EXPECT_EQ(rests, 3 + 2);  // from 1000, 2000, 3000; from 4500, 5500
+    }
+}
+
 // A console that signals arrivals is asked without wait only after one; a
 // poll that may wait asks it anyway.
 TEST(Keyboard, PollsWithoutWaitAskOnlyAfterAnArrival) {

@@ -35,11 +35,15 @@
 // they come more than 0.5 ms apart. The page, where a look costs a call out,
 // keeps its polls to the same pace, every 1 to kPageClockSkipMax of them.
 //
-// Rest. The page, after kRestAfter with nothing arriving and nothing shown,
-// waits at least kRestWait at a time (input still ends a wait at once).
-// Pointer reads with nothing new wait kPointerIdleWait.
+// Rest. After kRestAfter with nothing arriving and nothing shown, a wait for
+// input (an idle poll, a step of a wait for a key, a pointer read with nothing
+// new, which otherwise waits kPointerIdleWait) lasts at least kRestWait: the
+// rule of class Rest, kept by the pacer for the keyboard and by each display
+// and the page for their own waits. A wait still ends at once for input, and
+// on the terminal for a resize, a continue or a break sent from outside.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -83,6 +87,28 @@ private:
     int64_t last_ns_ = 0;
 };
 
+// The rest rule for one kind of wait. Reads no clock itself: the caller
+// passes the time a wait begins.
+class Rest {
+public:
+    // Input arrived or something was shown (since the last wait began).
+    void Active() { active_ = true; }
+    // How long a wait for input of `wait`, beginning at `now_ns`, may last.
+    milliseconds Wait(milliseconds wait, int64_t now_ns) {
+        if (active_) {
+            active_ = false;
+            since_ns_ = now_ns;
+        }
+        if (wait.count() <= 0 || now_ns - since_ns_ < kAfterNs) return wait;
+        return std::max(wait, kRestWait);
+    }
+
+private:
+    static constexpr int64_t kAfterNs = std::chrono::nanoseconds{kRestAfter}.count();
+    bool active_ = true;  // the first wait starts the count
+    int64_t since_ns_ = 0;
+};
+
 }  // namespace platform::pacing
 
 namespace platform::core {
@@ -97,7 +123,10 @@ public:
     // Output happened: the next keyboard poll does not wait.
     void Output() { quick_.output = true; }
     // A key was taken: the next poll is a single look.
-    void KeyTaken() { key_taken_ = true; }
+    void KeyTaken() {
+        key_taken_ = true;
+        rest_.Active();
+    }
     // The end of a write statement: presents when a frame is due.
     void AfterWrite() {
         if (++writes_ >= stride_.value()) PresentIfDue();
@@ -118,8 +147,10 @@ public:
         BeforeWait();
         const bool single_look = key_taken_;
         key_taken_ = false;
-        return single_look ? std::chrono::milliseconds{0} : pacing::kIdlePollWait;
+        return single_look ? std::chrono::milliseconds{0} : RestOr(pacing::kIdlePollWait);
     }
+    // How long a step of a wait for a key may wait (the screen presented).
+    std::chrono::milliseconds KeyWait() { return RestOr(pacing::kKeyWait); }
     // The state keypressed reads inline (keyboard.h). Armed by the core after
     // a poll that found nothing, disarmed by any other poll and any key taken.
     keyboard::internal::QuickPoll& quick() { return quick_; }
@@ -133,6 +164,7 @@ public:
     void WaitEnded() {
         quick_.output = false;
         key_taken_ = true;
+        rest_.Active();
     }
     // Standard output written: the console shows no more frames.
     void Close() { closed_ = true; }
@@ -163,7 +195,11 @@ private:
         quick_.looks = static_cast<uint8_t>(stride_.value());
         if (dirty_ && now - last_present_ns_ >= kFrameNs) PresentNow();
     }
+    std::chrono::milliseconds RestOr(std::chrono::milliseconds wait) {
+        return rest_.Wait(wait, NowNs());
+    }
     void PresentNow() {
+        rest_.Active();
         dirty_ = false;
         presented_ = true;
         last_present_ns_ = NowNs();
@@ -182,6 +218,7 @@ private:
     int64_t last_present_ns_ = 0;
     int writes_ = 0;  // write statements since the clock was last looked at
     pacing::LookStride stride_{pacing::kClockLookEvery};  // writes or quick answers a look
+    pacing::Rest rest_;                                   // for idle polls and waits for a key
 };
 
 }  // namespace platform::core

@@ -61,7 +61,7 @@ void Bell(Context& c) {
 void WaitForKey(Context& c) {
     while (c.keys.Empty()) {
         c.pacer.BeforeWait();
-        Poll(c, pacing::kKeyWait);
+        Poll(c, c.pacer.KeyWait());
     }
     c.pacer.WaitEnded();
 }

@@ -107,6 +107,7 @@ int64_t ScriptedBackend::NextKeyTime() const {
 
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
     if (wait.count() <= 0) now_ms_ += step_ms_;
+    if (wait.count() > 0) poll_waits_.push_back({now_ms_, wait.count()});
     for (int64_t left = wait.count();;) {
         bool arrived = false;
         // A typed key waits for room in the buffer (the typist keeps pace); a

@@ -90,6 +90,12 @@ public:
     int64_t now_ms() const { return now_ms_; }
     int presents() const { return static_cast<int>(present_times_.size()); }
     const std::vector<int64_t>& present_times() const { return present_times_; }
+    // The keyboard polls that may wait: when each began and how long it may wait.
+    struct PollWait {
+        int64_t at_ms, wait_ms;
+        bool operator==(const PollWait&) const = default;
+    };
+    const std::vector<PollWait>& poll_waits() const { return poll_waits_; }
 
     // The program waits up to `ms` of virtual time: time passes to the first
     // input (of this script or the display's) due within it, then true; or by
@@ -126,6 +132,7 @@ private:
     int64_t idle_ms_ = 0;          // waited in a row with nothing more to come
     int64_t step_ms_ = 0;
     std::vector<int64_t> present_times_;
+    std::vector<PollWait> poll_waits_;
     uint8_t attr_ = 0x07;
     daytime::TimeOfDay time_{};
     console::Model screen_;

@@ -1,6 +1,5 @@
 #include "platform/web/page_io.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/core/pacer.h"
@@ -22,10 +21,9 @@ void Page::TurnIfDue() {
 }
 
 void Page::Wait(int milliseconds) {
-    using platform::pacing::kRestAfter, platform::pacing::kRestWait;
-    if (idle_ms_ >= kRestAfter.count())
-        milliseconds = std::max(milliseconds, static_cast<int>(kRestWait.count()));
-    idle_ms_ = web_wait(milliseconds) ? 0 : idle_ms_ + milliseconds;
+    const std::chrono::milliseconds wait =
+        rest_.Wait(std::chrono::milliseconds{milliseconds}, static_cast<int64_t>(NowMs() * 1e6));
+    if (web_wait(static_cast<int>(wait.count()))) rest_.Active();
     Turned();
 }
 

@@ -63,7 +63,7 @@ public:
         }
     }
     // Something was shown: the program is not idle.
-    void Shown() { idle_ms_ = 0; }
+    void Shown() { rest_.Active(); }
     // Moves the keys that arrived during the turns into `keys`.
     void Deliver(platform::KeyBuffer& keys);
     platform::Clock& clock() { return clock_; }
@@ -74,8 +74,8 @@ private:
     void Turned();
 
     double last_turn_ms_ = 0;
-    bool turned_ = true;   // a turn since the last delivery (or none yet)
-    int64_t idle_ms_ = 0;  // waited with nothing arriving and nothing shown
+    bool turned_ = true;           // a turn since the last delivery (or none yet)
+    platform::pacing::Rest rest_;  // for its waits
     // The clock is looked at every `skip_` polls.
     platform::pacing::LookStride skip_{platform::pacing::kPageClockSkipMax};
     int polls_ = 0;
