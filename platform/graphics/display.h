@@ -33,6 +33,10 @@ public:
     virtual void Present(const Frame& frame) = 0;
     // The pointer now. Read again with nothing new, it may wait briefly.
     virtual PointerReading ReadPointer() = 0;
+    // Waits for input end also when `fd` is readable (the console's signals,
+    // tty_backend.h), which `take` then empties; the console itself is looked
+    // at by the keyboard's next poll.
+    virtual void WakeOn(int /*fd*/, void (* /*take*/)()) {}
     // Text the program drew on the screen, for a display that also offers the
     // last one as text (the page, beside its canvas).
     virtual void TextDrawn(std::string_view /*text*/) {}

@@ -136,6 +136,10 @@ public:
     void Present(const platform::Frame& frame) override;
     platform::PointerReading ReadPointer() override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
+    void WakeOn(int fd, void (*take)()) override {
+        wake_fd_ = fd;
+        take_wake_ups_ = take;
+    }
 
 private:
     bool Pump(int wait_ms);
@@ -173,6 +177,9 @@ private:
     uint8_t held_ = 0;
     uint8_t latched_ = 0;  // pressed since the last read, so short clicks are seen
     std::vector<platform::KeyEvent> keys_;
+    platform::pacing::Rest rest_;  // for pointer reads with nothing new
+    int wake_fd_ = -1;             // ends a wait on X11 as events do
+    void (*take_wake_ups_)() = nullptr;
 };
 
 bool SdlDisplay::Open(platform::Clock& clock) {
@@ -282,7 +289,10 @@ void SdlDisplay::Present(const platform::Frame& frame) {
 }
 
 platform::PointerReading SdlDisplay::ReadPointer() {
-    if (window_ != nullptr) Pump(static_cast<int>(platform::pacing::kPointerIdleWait.count()));
+    if (window_ != nullptr) {
+        const int64_t now = clock_->MonotonicNow().count();
+        Pump(static_cast<int>(rest_.Wait(platform::pacing::kPointerIdleWait, now).count()));
+    }
     platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
     latched_ = 0;
     return r;
@@ -305,6 +315,7 @@ bool SdlDisplay::Pump(int wait_ms) {
         if (RenderDue()) wait_ms = frames_.Wait(static_cast<double>(NowMs()), wait_ms);
         if (wait_ms > 0) any = WaitForEvents(wait_ms);
     }
+    if (any) rest_.Active();
     MaybeRender();
     return any;
 }
@@ -323,8 +334,8 @@ bool SdlDisplay::WaitForEvents(int wait_ms) {
     }
     // SDL looks at the connection again after the wait even when nothing came:
     // it has its own work to do now and then.
-    pollfd connection{x11_connection_, POLLIN, 0};
-    poll(&connection, 1, wait_ms);
+    pollfd waited[] = {{x11_connection_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(waited, 2, wait_ms) > 0 && waited[1].revents != 0) take_wake_ups_();
     SDL_PumpEvents();
     unread_ = false;
     return HandleQueued();
@@ -474,6 +485,7 @@ void SdlDisplay::MaybeRender() {
 // an exposure) and shows only those.
 void SdlDisplay::Render() {
     if (surface_ == nullptr && !TakeSurface()) return;
+    rest_.Active();
     const std::optional<Point> pointer = WantedPointer();
     updated_.clear();
     if (whole_) {

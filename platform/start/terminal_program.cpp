@@ -38,6 +38,7 @@ int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*
     sdl::Speaker speaker([&tty] { tty->Bell(); });
     // Opened by initgraph; closed, like the audio device, before the terminal is restored.
     std::unique_ptr<Display> window = make_display ? make_display() : nullptr;
+    if (window) window->WakeOn(term::TtyBackend::WakeDescriptor(), term::TtyBackend::TakeWakeUps);
     const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
     if (window && !window->OpenFailure().empty()) ReportNoWindow(window->OpenFailure());
     return code;

@@ -38,6 +38,20 @@ volatile sig_atomic_t g_break = 0;    // SIGINT from outside
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH, SIGCONT
 // Input may have come (SIGIO), or a signal above wants a look; starts raised.
 volatile sig_atomic_t g_input = 1;
+// The handlers' wake-up: each flag above is raised, then a byte written here,
+// so that a wait on the read end ends even for a signal that came after its
+// flags were looked at. Made at the first Open, kept for the process.
+int g_wake[2] = {-1, -1};
+
+// Async-signal-safe. A full pipe has a wake-up waiting already.
+void Wake() {
+    if (g_wake[1] < 0) return;
+    const int saved_errno = errno;
+    const char byte = 1;
+    if (write(g_wake[1], &byte, 1) < 0) {
+    }
+    errno = saved_errno;
+}
 
 // Every signal whose default action ends the process (and that can be caught),
 // the real-time ones besides; SIGPOLL (SIGIO) has a handler of its own.
@@ -140,16 +154,19 @@ using FaultHandlers = platform::core::FaultHandlers<RestoreAfterFault>;
 void OnInterrupt(int) {
     g_break = 1;
     g_input = 1;
+    Wake();
 }
 void OnResize(int) {
     g_resized = 1;
     g_input = 1;
+    Wake();
 }
 // SIGIO: from the terminal (F_SETSIG gives it a positive code) input came;
 // sent from outside it ends the program.
 void OnInput(int signal, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code <= 0) OnEndingSignal(signal);
     g_input = 1;
+    Wake();
 }
 
 // Going on after a stop, or after one that did not happen: raw again (a
@@ -161,6 +178,7 @@ void GoOn() {
     SetRawModes();
     g_resized = 1;
     g_input = 1;
+    Wake();
     errno = saved_errno;
 }
 
@@ -357,6 +375,7 @@ std::unique_ptr<TtyBackend> TtyBackend::Open(int in_fd, int out_fd, platform::Cl
                 std::strerror(g_modes_changed ? EBUSY : errno);
         return nullptr;
     }
+    if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
     // Handlers first: from the moment the modes change, every way out puts them back.
     g_restore_fd = in_fd;
     g_saved_modes = saved;
@@ -490,25 +509,34 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
     if (signalled && decoder_.holding()) g_input = 1;  // its time runs out at a later look
 }
 
-void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
-    if (g_resized) {
-        // Resized or continued: the screen is to be drawn whole again, at the
-        // pacer's rule (a flood of resizes is one redraw a frame at most).
-        g_resized = 0;
-        encoder_.Invalidate();
-        screen_lost_ = true;
+int TtyBackend::WakeDescriptor() { return g_wake[0]; }
+
+void TtyBackend::TakeWakeUps() {
+    char bytes[64];
+    while (g_wake[0] >= 0 && read(g_wake[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+void TtyBackend::LookAtTerminal(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
     for (;;) {
+        if (g_resized) {
+            // Resized or continued: the screen is to be drawn whole again, at the
+            // pacer's rule (a flood of resizes is one redraw a frame at most).
+            g_resized = 0;
+            encoder_.Invalidate();
+            screen_lost_ = true;
+        }
         int64_t now = NowMs();
         while (ReadInput(now)) keys.Deliver(events_);
         decoder_.Advance(now, events_);
         Deliver(keys);
-        if (!keys.Empty() || now >= deadline || input_ended_) return;
+        // A key, a break, a screen to draw again or the end of input ends the wait.
+        if (!keys.Empty() || screen_lost_ || input_ended_ || now >= deadline) return;
         int64_t until = deadline;
         if (decoder_.holding()) until = std::min(until, std::max(now, decoder_.deadline_ms()));
-        pollfd p{in_fd_, POLLIN, 0};
-        poll(&p, 1, static_cast<int>(until - now));
+        pollfd p[] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+        if (poll(p, 2, static_cast<int>(until - now)) > 0 && p[1].revents != 0) TakeWakeUps();
     }
 }
 

@@ -15,7 +15,9 @@
 // (kHungUpCode). After every SIGCONT, and after a SIGTSTP whose stop the
 // kernel dropped, the terminal is made raw again and, as after SIGWINCH, the
 // screen is shown whole again at the pacer's next frame. SIGINT from outside
-// marks a break. SIGXFSZ is ignored, so that a write past a file-size limit
+// marks a break. These handlers wake a wait for input through a pipe of their
+// own, so a signal is acted on at once even while the program rests in a long
+// wait. SIGXFSZ is ignored, so that a write past a file-size limit
 // fails instead. Input arrival is signalled (SIGIO from the terminal, to the
 // thread that opened it), so that a poll without wait reads only when
 // something came; a SIGIO sent from outside ends the program as the other
@@ -70,6 +72,12 @@ public:
 
     // The terminal's bell: the speaker where there is no sound device.
     void Bell() { WriteAll("\a"); }
+    // Readable whenever a signal wants the terminal looked at (a break, a
+    // resize, a continue, an arrival): another source's wait for input ends
+    // on it too, then takes its wake-ups; -1 when there is none. The flags
+    // behind it stay up until the terminal is looked at.
+    static int WakeDescriptor();
+    static void TakeWakeUps();
 
 private:
     TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clock);
