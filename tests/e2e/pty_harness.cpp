@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -224,6 +226,41 @@ bool PtyProcess::WaitUntilAsleep(std::chrono::milliseconds timeout) {
             return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
         },
         timeout);
+}
+
+namespace {
+
+// The time-out of the poll or ppoll the process's main thread sleeps in, in
+// milliseconds (a wait without one: the largest); -1 when it is in neither.
+int64_t PollTimeoutMs(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream in(proc + "/syscall");
+    long number = -1;
+    std::string arguments[3];
+    if (!(in >> number >> arguments[0] >> arguments[1] >> arguments[2])) return -1;
+    const uint64_t timeout = std::stoull(arguments[2], nullptr, 16);
+    constexpr int64_t kForever = INT64_MAX;
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        const int ms = static_cast<int>(static_cast<uint32_t>(timeout));
+        return ms < 0 ? kForever : ms;
+    }
+#endif
+    if (number != SYS_ppoll) return -1;
+    if (timeout == 0) return kForever;
+    timespec at{};
+    const int mem = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return -1;
+    const bool read = pread(mem, &at, sizeof at, static_cast<off_t>(timeout)) == sizeof at;
+    close(mem);
+    return read ? at.tv_sec * 1000 + at.tv_nsec / 1'000'000 : -1;
+}
+
+}  // namespace
+
+bool PtyProcess::WaitUntilWaitingAtLeast(std::chrono::milliseconds at_least,
+                                         std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return PollTimeoutMs(pid_) >= at_least.count(); }, timeout);
 }
 
 bool PtyProcess::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {

@@ -78,6 +78,10 @@ public:
     // Pumps until the program sleeps in the kernel, as it does in a wait for
     // input and nowhere else before it: keys sent then are not typed ahead.
     bool WaitUntilAsleep(std::chrono::milliseconds timeout);
+    // Pumps until the program sleeps in a wait for input (poll or ppoll) of
+    // `at_least` or longer, as one at rest does; false on timeout.
+    bool WaitUntilWaitingAtLeast(std::chrono::milliseconds at_least,
+                                 std::chrono::milliseconds timeout);
     // Pumps until the program has ended and its last output is read: its exit
     // code, -N when signal N ended it, kStillRunning on timeout.
     int WaitExit(std::chrono::milliseconds timeout);
