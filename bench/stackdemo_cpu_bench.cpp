@@ -153,9 +153,7 @@ int main(int argc, char** argv) {
     std::string id;
     for (auto end = SteadyClock::now() + 20s; id.empty() && SteadyClock::now() < end;) {
         p.Pump(100ms);
-        std::istringstream found(e2e::OnDisplay(
-            display, "xdotool search --onlyvisible --pid " + std::to_string(p.pid())));
-        found >> id;
+        id = e2e::WindowOf(display, p.pid());
     }
     if (id.empty()) {
         std::fprintf(stderr, "no window: %s\n", p.ScreenText().c_str());

@@ -125,9 +125,7 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     ASSERT_TRUE(Eventually(
         [&] {
             p.Pump();
-            std::istringstream found(
-                OnDisplay(display, "xdotool search --onlyvisible --pid " + pid));
-            return static_cast<bool>(found >> id);
+            return !(id = e2e::WindowOf(display, p.pid())).empty();
         },
         20s))
         << "no window of pid " << pid << (p.exited() ? " (ended)" : "")

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace e2e {
 
@@ -51,6 +52,14 @@ std::string OnDisplay(const std::string& display, const std::string& command) {
     while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
     pclose(p);
     return out;
+}
+
+std::string WindowOf(const std::string& display, pid_t pid) {
+    std::istringstream found(
+        OnDisplay(display, "xdotool search --onlyvisible --pid " + std::to_string(pid)));
+    std::string id;
+    found >> id;
+    return id;
 }
 
 std::optional<Screenshot> ParseXwd(const std::string& data) {

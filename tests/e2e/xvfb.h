@@ -35,6 +35,9 @@ private:
 // error dropped). Callers pass their own constants and numbers.
 std::string OnDisplay(const std::string& display, const std::string& command);
 
+// The id of a visible window of process `pid` on the display; empty while it has none.
+std::string WindowOf(const std::string& display, pid_t pid);
+
 struct Rgb {
     uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
