@@ -16,7 +16,8 @@
 // to kIdlePollWait for input so that an idle busy loop does not burn a core;
 // only the first poll after a key was taken or waited for is a single look,
 // so that a closing flush of the keyboard goes on at once. A wait for a key
-// waits in steps of kKeyWait, the screen presented before each.
+// waits in steps of kKeyWait, the screen presented before each. Both grow at
+// rest (below).
 //
 // Noticing input while a program works. A console that signals arrivals (the
 // terminal: SIGIO, unblocked at start whatever the parent's mask) is asked only
@@ -38,8 +39,8 @@
 // Rest. After kRestAfter with nothing arriving and nothing shown, a wait for
 // input (an idle poll, a step of a wait for a key, a pointer read with nothing
 // new, which otherwise waits kPointerIdleWait) lasts at least kRestWait: the
-// rule of class Rest, kept by the pacer for the keyboard and by each display
-// and the page for their own waits. A wait still ends at once for input, and
+// rule of class Rest, kept by the pacer for the keyboard's waits, and by the
+// window and the page for their own. A wait still ends at once for input, and
 // on the terminal for a resize, a continue or a break sent from outside.
 #pragma once
 
