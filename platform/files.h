@@ -4,9 +4,11 @@
 // file takes the earlier one's mode (write permission for its owner added) and,
 // where the user may, its group. A symbolic link at the name is replaced, never
 // followed. Where the directory cannot be written but the earlier file can, that
-// file is rewritten in place at close. Failures end the program with a runtime
-// error (3 path not found, 4 too many open files, 5 access denied, 101 disk
-// full, 150 and up for device errors).
+// file is rewritten in place at close, whole or not at all: a failure (a full
+// disk, a file-size limit) leaves it as it was, a signal that ends the program
+// waits until it is whole, and runs rewriting it at once take turns. Failures
+// end the program with a runtime error (3 path not found, 4 too many open
+// files, 5 access denied, 101 disk full, 150 and up for device errors).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -192,42 +193,115 @@ void TakeModeOf(int fd, const struct stat& earlier) {
     ::fchmod(fd, (earlier.st_mode & 0777) | S_IWUSR);
 }
 
-// The whole text over the earlier file's, which then ends where it ends. The
-// descriptor is still at the start: nothing was written to it before.
+// `length` bytes at `offset`, `done` counting those written.
+bool WriteAllAt(int fd, const char* data, size_t length, off_t offset, size_t& done, int& error) {
+    for (done = 0; done < length;) {
+        ssize_t n = ::pwrite(fd, data + done, length - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The whole text over the earlier file's, so that the file is at every moment
+// either the earlier text or, once this returns, the new one:
+// - locked, so that runs rewriting it at once take turns;
+// - the room first: the file-size limit is checked, and what goes past the
+//   earlier end is written there before any earlier byte is touched (on a full
+//   disk that fails, and the file is cut back to its earlier end);
+// - the earlier bytes about to be overwritten are read aside and put back when
+//   overwriting or cutting fails (an I/O error, a hole in the file or a file
+//   system that needs room to overwrite);
+// - the signals that would end the program wait from the first change to the
+//   end (only SIGKILL and a crash can come between).
+// So a runtime error leaves the earlier file as it was, and the new text is
+// whole once the program goes on.
 void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
     TextFile& file = *open->file;
     const int fd = file.fd;
+    const std::string& text = file.held;
+    const off_t size = static_cast<off_t>(text.size());
     int error = 0;
-#ifdef __linux__
-    // The room first, so that a full disk fails before the earlier text is
-    // touched (where the file system cannot say, the writes find out).
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(file.held.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat earlier {};
+    rlimit limit;
+    if (::fstat(fd, &earlier) != 0) {
         error = errno;
-#endif
-    if (error == 0 && WriteAll(fd, file.held.data(), file.held.size(), error) &&
-        ::ftruncate(fd, static_cast<off_t>(file.held.size())) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+    } else if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+               static_cast<rlim_t>(size) > limit.rlim_cur) {
+        error = EFBIG;
+    }
+    const off_t kept = std::min(size, earlier.st_size);
+    std::string aside(error == 0 ? static_cast<size_t>(kept) : 0, '\0');
+    for (size_t read = 0; read < aside.size();) {
+        ssize_t n = ::pread(fd, aside.data() + read, aside.size() - read, static_cast<off_t>(read));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            aside.resize(read);  // write-only: what could not be read cannot be put back
+            break;
+        }
+        read += static_cast<size_t>(n);
+    }
+    sigset_t ending, before;
+    sigfillset(&ending);
+    for (int fault : platform::core::kFaultSignals) sigdelset(&ending, fault);
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    size_t done = 0, over = 0;
+    if (error == 0 && size > earlier.st_size &&
+        !WriteAllAt(fd, text.data() + kept, text.size() - static_cast<size_t>(kept), kept, done,
+                    error)) {
+        if (::ftruncate(fd, earlier.st_size) != 0) {
+            // The tail stays past the earlier end; the earlier text is whole.
+        }
+    } else if (error == 0) {
+        if (WriteAllAt(fd, text.data(), static_cast<size_t>(kept), 0, over, error)) {
+            if (size < earlier.st_size && ::ftruncate(fd, size) != 0)
+                error = errno;
+            else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                error = errno;
+        }
+        if (error != 0) {
+            // What was overwritten put back, and the earlier end.
+            size_t restored = 0;
+            int ignored = 0;
+            WriteAllAt(fd, aside.data(), std::min(over, aside.size()), 0, restored, ignored);
+            if (::ftruncate(fd, earlier.st_size) != 0 || ::fsync(fd) != 0) {
+                // Nothing more to try; the first error is reported.
+            }
+        }
+    }
     file.held.clear();
     file.held.shrink_to_fit();
     c.open_files.erase(c.open_files.begin() + (open - c.open_files.data()));
     file.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+    ::close(fd);  // after the sync: what it could report is settled
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (error != 0) platform::core::Fail(DosCode(error), caller);
+}
+
+// For reading too where the user may, so that close can put back what it overwrote.
+int OpenForRewrite(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    return fd >= 0 || errno != EACCES ? fd
+                                      : ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The earlier file opened for writing in place. One of the user's own that is
 // read-only loses that first, as it would to a new file.
 int OpenInPlace(const std::string& name, const struct stat& earlier) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = OpenForRewrite(name);
     if (fd >= 0 || errno != EACCES || earlier.st_uid != ::geteuid()) return fd;
     const int held = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (held < 0) return -1;
     struct stat now, opened;
     if (::fstat(held, &now) == 0 && now.st_dev == earlier.st_dev && now.st_ino == earlier.st_ino &&
         ::fchmod(held, (now.st_mode & 07777) | S_IWUSR) == 0) {
-        fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = OpenForRewrite(name);
         if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != now.st_ino ||
                         opened.st_dev != now.st_dev)) {
             ::close(fd);
