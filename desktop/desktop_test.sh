@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop files as a desktop reads them: each entry valid, starting its
-# program in a terminal, with an icon at every size; the AppStream record
-# valid, launching every entry, at the project's version.
+# program in a terminal (waiting for a key at its end), with an icon at every
+# size; the AppStream record valid, launching every entry, at the project's
+# version.
 #   desktop_test.sh SOURCE_DIR ICON_DIR VERSION SIZE...
 set -euo pipefail
 src=$1 icons=$2 version=$3
@@ -13,7 +14,7 @@ metainfo=$src/org.example.dosprogs.metainfo.xml
 for program in talumo kevrid vortell stackdemo; do
   entry=$src/$program.desktop
   desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
-  for key in Exec=$program Icon=$program Terminal=true; do
+  for key in "Exec=$program --pause" Icon=$program Terminal=true; do
     grep -qx "$key" "$entry" || fail "$entry has no $key"
   done
   for size in "${sizes[@]}"; do

@@ -55,12 +55,14 @@ bool AnswerCommandLine(int& exit_code) {
         if (argument == "--version") {
             std::printf("%s (dosprogs) %s\n", name, DOSPROGS_VERSION);
         } else if (argument == "--help") {
-            std::printf("Usage: %s [--help | --version]\n\n", name);
+            std::printf("Usage: %s [--help | --version | --pause]\n\n", name);
             for (const Usage& usage : kUsages)
                 if (std::strcmp(usage.name, name) == 0) std::fputs(usage.text, stdout);
             std::printf(
                 "\nIt runs in the terminal it is started from, which must be at least 80\n"
-                "columns by 25 rows; other arguments are ignored. More in: man 6 %s\n",
+                "columns by 25 rows. With --pause it waits for a key after its last screen,\n"
+                "so that a terminal opened for it (from a menu) shows that screen until then;\n"
+                "other arguments are ignored. More in: man 6 %s\n",
                 name);
         } else {
             continue;
@@ -68,6 +70,12 @@ bool AnswerCommandLine(int& exit_code) {
         exit_code = std::fflush(stdout) == 0 ? 0 : 1;
         return true;
     }
+    return false;
+}
+
+bool PauseAtEnd() {
+    for (int i = 1; i < g_argc && g_argv != nullptr; ++i)
+        if (std::string_view(g_argv[i]) == "--pause") return true;
     return false;
 }
 

@@ -23,6 +23,18 @@ void ReportNoWindow(const std::string& failure) {
                  program_invocation_short_name, failure.c_str());
 }
 
+// After the program's last screen, at the cursor as a shell's prompt would
+// be: a line saying so, then a wait for a key typed after it (or the break).
+// The program's exit code stays.
+void PauseUntilKey(term::TtyBackend& tty) {
+    KeyBuffer keys;
+    tty.PollInput(keys, std::chrono::milliseconds{0});
+    keys.Clear();
+    tty.WriteToTerminal("Press a key to close.");
+    while (keys.Empty()) tty.PollInput(keys, std::chrono::minutes{1});
+    tty.WriteToTerminal("\r\n");
+}
+
 }  // namespace
 
 int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
@@ -41,6 +53,10 @@ int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*
     if (window) window->WakeOn(term::TtyBackend::WakeDescriptor(), term::TtyBackend::TakeWakeUps);
     const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
     if (window && !window->OpenFailure().empty()) ReportNoWindow(window->OpenFailure());
+    if (PauseAtEnd()) {
+        window.reset();
+        PauseUntilKey(*tty);
+    }
     return code;
 }
 

@@ -72,6 +72,8 @@ public:
 
     // The terminal's bell: the speaker where there is no sound device.
     void Bell() { WriteAll("\a"); }
+    // Text for the terminal itself at its cursor, outside the program's screen.
+    void WriteToTerminal(std::string_view text) { WriteAll(text); }
     // Readable whenever a signal wants the terminal looked at (a break, a
     // resize, a continue, an arrival): another source's wait for input ends
     // on it too, then takes its wake-ups; -1 when there is none. The flags

@@ -24,7 +24,9 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
         e2e::DetachedRun help = e2e::RunWithoutTerminal(
             {.path = e2e::BinaryPath(name), .args = {"--help"}}, e2e::kDefaultWait);
         EXPECT_EQ(help.exit_code, 0);
-        EXPECT_EQ(help.standard_output.rfind("Usage: " + name + " [--help | --version]\n", 0), 0u)
+        EXPECT_EQ(
+            help.standard_output.rfind("Usage: " + name + " [--help | --version | --pause]\n", 0),
+            0u)
             << help.standard_output;
         EXPECT_NE(help.standard_output.find(c.file), std::string::npos) << help.standard_output;
         EXPECT_NE(help.standard_output.find("man 6 " + name + "\n"), std::string::npos);
