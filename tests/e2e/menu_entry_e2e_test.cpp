@@ -72,7 +72,14 @@ TEST(MenuEntry, StackdemosReportStaysUntilAKey) {
         },
         std::chrono::seconds{20}))
         << "no window" << p.ScreenText();
-    e2e::OnDisplay(server.display(), "xdotool key --window " + id + " a");
+    // A key into the window, again until the demonstration has taken one.
+    ASSERT_TRUE(p.WaitUntil(
+        [&] {
+            e2e::OnDisplay(server.display(), "xdotool key --window " + id + " a");
+            return p.RowText(1) == "Memory report:";
+        },
+        std::chrono::seconds{60}))
+        << p.ScreenText();
     ExpectPausedUntilAKey(p);
     EXPECT_EQ(p.RowText(1), "Memory report:") << p.ScreenText();
     EXPECT_EQ(p.RowText(4).rfind("  After : ", 0), 0u) << p.ScreenText();
