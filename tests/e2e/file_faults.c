@@ -40,8 +40,10 @@ static void BeforeChange(int fd) {
     if (signal != NULL && IsTheFile(fd) && changes++ > 0) raise(atoi(signal));
 }
 
-static void Pause(void) {
-    const struct timespec pause = {0, 50000};
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+static void Pause(long nanoseconds) {
+    const struct timespec pause = {0, nanoseconds};
     nanosleep(&pause, NULL);
 }
 
@@ -62,9 +64,8 @@ static void Barrier(const char* path) {
     snprintf(dir, sizeof dir, "%.*s", (int)(colon - barrier), barrier);
     const int count = atoi(colon + 1);
     snprintf(mark, sizeof mark, "%s/%d", dir, (int)getpid());
-    int (*real_open)(const char*, int, ...) =
-        (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    int fd = real_open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd =
+        REAL("open", int (*)(const char*, int, ...))(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) close(fd);
     // A safety net of a minute for a program that never comes.
     for (int round = 0; round < 60000; ++round) {
@@ -75,12 +76,9 @@ static void Barrier(const char* path) {
             if (e->d_name[0] != '.') ++seen;
         closedir(listing);
         if (seen >= count) return;
-        const struct timespec pause = {0, 1000000};
-        nanosleep(&pause, NULL);
+        Pause(1000000);
     }
 }
-
-#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
 ssize_t pwrite64(int fd, const void* data, size_t length, off_t offset) {
     ssize_t (*real)(int, const void*, size_t, off_t) =
@@ -91,7 +89,7 @@ ssize_t pwrite64(int fd, const void* data, size_t length, off_t offset) {
     for (; done < length; ++done) {
         if (real(fd, (const char*)data + done, 1, offset + (off_t)done) != 1)
             return done > 0 ? (ssize_t)done : -1;
-        Pause();
+        Pause(50000);
     }
     return (ssize_t)done;
 }
@@ -107,7 +105,7 @@ ssize_t write(int fd, const void* data, size_t length) {
     size_t done = 0;
     for (; done < length; ++done) {
         if (real(fd, (const char*)data + done, 1) != 1) return done > 0 ? (ssize_t)done : -1;
-        Pause();
+        Pause(50000);
     }
     return (ssize_t)done;
 }
@@ -125,18 +123,14 @@ static int OpenAndWait(const char* real_name, const char* path, int flags, mode_
     return fd;
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
-    va_end(arguments);
-    return OpenAndWait("open64", path, flags, mode);
-}
-
-int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
-    va_end(arguments);
-    return OpenAndWait("open", path, flags, mode);
-}
+// open and open64 alike (the mode is there only with O_CREAT or O_TMPFILE).
+#define OPEN_THEN_BARRIER(name)                                                             \
+    int name(const char* path, int flags, ...) {                                            \
+        va_list arguments;                                                                  \
+        va_start(arguments, flags);                                                         \
+        mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0; \
+        va_end(arguments);                                                                  \
+        return OpenAndWait(#name, path, flags, mode);                                       \
+    }
+OPEN_THEN_BARRIER(open)
+OPEN_THEN_BARRIER(open64)

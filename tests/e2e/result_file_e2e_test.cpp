@@ -151,6 +151,7 @@ TEST_F(InPlace, AFileSizeLimit) {
 // text is longer or overwrites a hole.
 TEST_F(InPlace, AFullDiskWithoutPreallocation) {
     if (!Root()) GTEST_SKIP() << "mounting a file system needs root";
+    if (std::system("unshare -m true") != 0) GTEST_SKIP() << "no mount namespace here";
     struct Case {
         const char* name;
         std::string earlier;
