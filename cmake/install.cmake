@@ -84,8 +84,8 @@ if(TARGET icons)
     set(staged ${CMAKE_BINARY_DIR}/desktop/entries/${program}.desktop)
     install(CODE "
       file(READ [[${PROJECT_SOURCE_DIR}/desktop/${program}.desktop]] entry)
-      string(REPLACE \"Exec=${program}\n\"
-             \"Exec=\${CMAKE_INSTALL_PREFIX}/${DOSPROGS_INSTALL_BINDIR}/${program}\n\" entry \"\${entry}\")
+      string(REPLACE \"\nExec=${program} \"
+             \"\nExec=\${CMAKE_INSTALL_PREFIX}/${DOSPROGS_INSTALL_BINDIR}/${program} \" entry \"\${entry}\")
       file(WRITE [[${staged}]] \"\${entry}\")
       file(INSTALL [[${staged}]] DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")")
   endforeach()
