@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/files.h"
+#include "platform/runtime.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/start/command_line.h"
 #include "platform/start/terminal_run.h"
@@ -24,14 +25,18 @@ void ReportNoWindow(const std::string& failure) {
 }
 
 // After the program's last screen, at the cursor as a shell's prompt would
-// be: a line saying so, then a wait for a key typed after it (or the break).
-// The program's exit code stays.
+// be: a line saying so, then a wait for a key typed after it (or the break),
+// or for the terminal's end. The program's exit code stays.
 void PauseUntilKey(term::TtyBackend& tty) {
     KeyBuffer keys;
     tty.PollInput(keys, std::chrono::milliseconds{0});
     keys.Clear();
     tty.WriteToTerminal("Press a key to close.");
-    while (keys.Empty()) tty.PollInput(keys, std::chrono::minutes{1});
+    try {
+        while (keys.Empty()) tty.PollInput(keys, std::chrono::minutes{1});
+    } catch (const runtime::Halt&) {
+        return;  // hung up, the hang-up ignored: nobody to read the line
+    }
     tty.WriteToTerminal("\r\n");
 }
 

@@ -1,6 +1,7 @@
 // The programs as their desktop entries start them, in a terminal that closes
 // when the command ends: the last screen stays until a key.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,29 @@ TEST(MenuEntry, VortellsCodeStaysUntilAKey) {
     EXPECT_EQ(p.RowText(12), "Haslo przed kodowaniem: Haslo123") << p.ScreenText();
     EXPECT_EQ(p.RowText(13).rfind("Haslo po kodowaniu    : ", 0), 0u) << p.ScreenText();
     EXPECT_EQ(p.RowText(21), kPauseLine) << "at the cursor the program left";
+}
+
+// The terminal closed during the pause ends the program: by the hang-up, or
+// where that is ignored (nohup) with the program's own exit code.
+TEST(MenuEntry, TheTerminalClosedDuringThePauseEndsTheProgram) {
+    struct Case {
+        const char* name;
+        std::vector<int> ignored;
+        int code;
+    } const cases[] = {{"hang-up", {}, -SIGHUP}, {"hang-up ignored", {SIGHUP}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Options options = EntryCommand("vortell");
+        options.env = {"SDL_AUDIODRIVER=dummy"};
+        options.ignored_signals = c.ignored;
+        e2e::PtyProcess p(options);
+        ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
+        p.Send("Haslo123\r");
+        ASSERT_TRUE(p.WaitForText(kPauseLine, e2e::kDefaultWait)) << p.ScreenText();
+        ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
+        p.HangUp();
+        EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), c.code);
+    }
 }
 
 TEST(MenuEntry, StackdemosReportStaysUntilAKey) {
