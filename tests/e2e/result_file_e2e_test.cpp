@@ -81,13 +81,26 @@ protected:
         return (dir() / "locked").string();
     }
 
+    // As root, a copy of the build's file in the scratch directory, which
+    // nobody can reach where the build's tree is its builder's alone (a
+    // package build's).
+    std::string Reachable(const std::string& path) const {
+        if (!Root()) return path;
+        const fs::path copy = dir() / fs::path(path).filename();
+        if (!fs::exists(copy)) fs::copy_file(path, copy);
+        fs::permissions(copy,
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        return copy.string();
+    }
+
     // talumo as the runner, in `cwd`, after the shell's `before` (ulimit).
-    static e2e::Options Talumo(const std::string& cwd, const std::string& before = ":",
-                               std::vector<std::string> env = {}) {
-        e2e::Options options{.path = "/bin/sh",
-                             .args = {"-c", before + "; exec \"$0\"", e2e::BinaryPath("talumo")},
-                             .cwd = cwd,
-                             .env = std::move(env)};
+    e2e::Options Talumo(const std::string& cwd, const std::string& before = ":",
+                        std::vector<std::string> env = {}) const {
+        e2e::Options options{
+            .path = "/bin/sh",
+            .args = {"-c", before + "; exec \"$0\"", Reachable(e2e::BinaryPath("talumo"))},
+            .cwd = cwd,
+            .env = std::move(env)};
         if (Root()) {
             options.args.insert(options.args.begin(), {"--reuid=" + std::to_string(kNobody),
                                                        "--regid=" + std::to_string(kNobody),
@@ -98,9 +111,9 @@ protected:
     }
 
     // The preloaded faults (file_faults.c) on TALUMO.TXT, and these of theirs.
-    static std::vector<std::string> Faults(std::vector<std::string> env) {
+    std::vector<std::string> Faults(std::vector<std::string> env) const {
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        env.push_back("LD_PRELOAD=" FILE_FAULTS_LIBRARY);
+        env.push_back("LD_PRELOAD=" + Reachable(FILE_FAULTS_LIBRARY));
         env.push_back("FAULT_FILE=TALUMO.TXT");
         // The sanitizer's run-time library need not come first.
         env.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
