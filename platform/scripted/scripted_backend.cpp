@@ -73,18 +73,18 @@ Devices ScriptedBackend::devices() { return Devices{*this, *this, *this, display
 
 void ScriptedBackend::Present(const console::Model& screen) {
     screen_ = screen;
-    present_times_.push_back(now_ms_);
+    present_times_.push_back(now_ms());
+    NoticeDue();
 }
 
-bool ScriptedBackend::Due(const When& when, const KeyBuffer& keys,
-                          std::chrono::milliseconds wait) const {
+bool ScriptedBackend::Due(const When& when, bool waiting) const {
     switch (when.kind_) {
         case When::Kind::kAtOnce:
             return true;
         case When::Kind::kAt:
-            return now_ms_ >= when.at_ms_;
+            return now_ms() >= when.at_ms_;
         case When::Kind::kAfter:
-            return now_ms_ >= last_arrival_ms_ + when.at_ms_;
+            return now_ms() >= last_arrival_ms_ + when.at_ms_;
         case When::Kind::kShows: {
             if (when.row_ < 1 || when.row_ > console::Model::kRows) return false;
             return RunScreen().RowText(when.row_).find(when.text_) != std::string::npos;
@@ -92,7 +92,7 @@ bool ScriptedBackend::Due(const When& when, const KeyBuffer& keys,
         case When::Kind::kOnce:
             return when.holds_();
         case When::Kind::kWaiting:
-            return wait.count() > 0 && keys.Empty();
+            return waiting;
     }
     return false;
 }
@@ -100,23 +100,38 @@ bool ScriptedBackend::Due(const When& when, const KeyBuffer& keys,
 int64_t ScriptedBackend::NextKeyTime() const {
     if (next_ >= script_.size()) return -1;
     const When& when = script_[next_].when;
+    if (next_held_) return now_ms();
     if (when.kind_ == When::Kind::kAt) return when.at_ms_;
     if (when.kind_ == When::Kind::kAfter) return last_arrival_ms_ + when.at_ms_;
     return -1;
 }
 
+void ScriptedBackend::NoticeDue() {
+    if (arrivals_ != Arrivals::kSignalled || next_held_ || next_ >= script_.size()) return;
+    if (!Due(script_[next_].when, false)) return;
+    next_held_ = true;
+    arrival_ = 1;
+}
+
+const volatile sig_atomic_t* ScriptedBackend::InputArrival() {
+    return arrivals_ == Arrivals::kUnsignalled ? nullptr : &arrival_;
+}
+
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
-    if (wait.count() <= 0) now_ms_ += step_ms_;
-    if (wait.count() > 0) poll_waits_.push_back({now_ms_, wait.count()});
-    for (int64_t left = wait.count();;) {
+    ++input_polls_;
+    arrival_ = 0;
+    if (wait.count() <= 0) now_ns_ += step_ns_;
+    if (wait.count() > 0) poll_waits_.push_back({now_ms(), wait.count()});
+    for (int64_t left = wait.count() * kNsPerMs;;) {
         bool arrived = false;
         // A typed key waits for room in the buffer (the typist keeps pace); a
         // pasted one, and a break, arrive all the same.
         while (next_ < script_.size() &&
                (keys.HasRoom() || script_[next_].pasted || script_[next_].is_break) &&
-               Due(script_[next_].when, keys, wait)) {
+               (next_held_ || Due(script_[next_].when, wait.count() > 0 && keys.Empty()))) {
             const Step& step = script_[next_++];
-            last_arrival_ms_ = now_ms_;
+            next_held_ = false;
+            last_arrival_ms_ = now_ms();
             if (step.is_break) {
                 keys.PushBreak();
             } else {
@@ -124,40 +139,58 @@ void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait)
             }
             arrived = true;
         }
+        // A held key that found no room stays signalled.
+        if (next_held_) arrival_ = 1;
         if (arrived) {
             InputArrived();
             return;
         }
         if (left <= 0 || !keys.Empty()) return;
-        const int64_t before = now_ms_;
-        if (!WaitUpTo(left)) return;
-        left -= now_ms_ - before;
+        const int64_t before = now_ns_;
+        if (!WaitNs(left)) return;
+        left -= now_ns_ - before;
     }
 }
 
-bool ScriptedBackend::WaitUpTo(int64_t ms) {
+bool ScriptedBackend::WaitUpTo(int64_t ms) { return WaitNs(ms * kNsPerMs); }
+
+bool ScriptedBackend::WaitNs(int64_t ns) {
     int64_t due = NextKeyTime();
     const int64_t display_due = display_ != nullptr ? display_->NextEventTime() : -1;
     if (display_due >= 0 && (due < 0 || display_due < due)) due = display_due;
-    if (due >= 0 && due <= now_ms_ + ms) {
-        now_ms_ = std::max(now_ms_, due);
-        idle_ms_ = 0;
+    if (due >= 0 && due * kNsPerMs <= now_ns_ + ns) {
+        now_ns_ = std::max(now_ns_, due * kNsPerMs);
+        idle_ns_ = 0;
         return true;
     }
-    now_ms_ += ms;
+    now_ns_ += ns;
     if (due >= 0) {
-        idle_ms_ = 0;
+        idle_ns_ = 0;
         return false;
     }
-    idle_ms_ += ms;
-    if (idle_ms_ >= kPatience.count()) EndScriptedRun();
+    idle_ns_ += ns;
+    if (idle_ns_ >= std::chrono::nanoseconds{kPatience}.count()) EndScriptedRun();
     return false;
 }
 
-void ScriptedBackend::Tone(int hertz) { tones_.push_back(ToneEvent{hertz, now_ms_}); }
+void ScriptedBackend::Work(std::chrono::nanoseconds spent) {
+    if (spent.count() > 0) now_ns_ += spent.count();
+    NoticeDue();
+}
+
+std::chrono::nanoseconds ScriptedBackend::MonotonicNow() {
+    NoticeDue();
+    return now();
+}
+
+void ScriptedBackend::Tone(int hertz) {
+    tones_.push_back(ToneEvent{hertz, now_ms()});
+    NoticeDue();
+}
 
 void ScriptedBackend::Delay(int milliseconds) {
-    if (milliseconds > 0) now_ms_ += milliseconds;
+    if (milliseconds > 0) now_ns_ += milliseconds * kNsPerMs;
+    NoticeDue();
 }
 
 // Shown as a terminal shows it: at the cursor of the last presented screen,

@@ -4,13 +4,24 @@
 // Virtual time starts at 0 and passes while the program waits: in a keyboard
 // poll that may wait and finds no key, in a delay, and in a pointer read with
 // nothing new (scripted_display.h); and, when a step time is set, while it
-// works: that much at each keyboard poll without wait. Keys arrive in the script's
-// order, each once its condition holds (When). The run ends, and RunProgram
-// returns kScriptExhausted, when the program has waited kPatience with no key
-// due at a later time: it waits for input the script will never give.
+// works: that much at each keyboard poll without wait, and what the program
+// says its work took (Work). Keys arrive in the script's order, each once its
+// condition holds (When). The run ends, and RunProgram returns
+// kScriptExhausted, when the program has waited kPatience with no key due at a
+// later time: it waits for input the script will never give.
+//
+// Arrivals are not signalled by default: every keyboard poll asks the script.
+// Signalled, as the terminal does, the backend raises its arrival flag when it
+// finds the next key due at any call the program makes on it (a present, a
+// look at the clock, a delay, a tone, work), and the key is then held for the
+// next poll whatever its condition says by then; a working loop's polls are
+// otherwise answered inline (keyboard.h). Held down, as the page does, the
+// flag never rises and the script is asked only at the polls the pacer gives
+// it.
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,7 +87,14 @@ public:
     void SetTime(daytime::TimeOfDay time) { time_ = time; }
     void SetInitialAttribute(uint8_t attr) { attr_ = attr; }
     // Virtual time that a working loop's step takes (none by default).
-    void SetStepTime(std::chrono::milliseconds step) { step_ms_ = step.count(); }
+    void SetStepTime(std::chrono::nanoseconds step) { step_ns_ = step.count(); }
+    // The console's arrival flag: none (every poll asks the script), raised
+    // when a key is due (the terminal's), or never raised (the page's).
+    enum class Arrivals { kUnsignalled, kSignalled, kHeldDown };
+    void SetArrivals(Arrivals arrivals) { arrivals_ = arrivals; }
+    // The program worked this long: virtual time passes, and a key due by
+    // then is noticed.
+    void Work(std::chrono::nanoseconds spent);
     // Graphics display for the run (not owned), on this backend's virtual time;
     // none by default.
     void SetDisplay(ScriptedDisplay* display);
@@ -87,7 +105,9 @@ public:
     const console::Model& screen() const { return screen_; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     const std::string& standard_output() const { return stdout_; }
-    int64_t now_ms() const { return now_ms_; }
+    int64_t now_ms() const { return now_ns_ / kNsPerMs; }
+    std::chrono::nanoseconds now() const { return std::chrono::nanoseconds{now_ns_}; }
+    int input_polls() const { return input_polls_; }  // PollInput calls
     int presents() const { return static_cast<int>(present_times_.size()); }
     const std::vector<int64_t>& present_times() const { return present_times_; }
     // The keyboard polls that may wait: when each began and how long it may wait.
@@ -103,7 +123,7 @@ public:
     // with no input due at a later time.
     bool WaitUpTo(int64_t ms);
     // Input arrived: the program is not stuck.
-    void InputArrived() { idle_ms_ = 0; }
+    void InputArrived() { idle_ns_ = 0; }
 
     // ConsoleIo, ToneOutput, Clock
     uint8_t InitialAttribute() override { return attr_; }
@@ -112,7 +132,8 @@ public:
     void Tone(int hertz) override;
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override { return time_; }
-    std::chrono::nanoseconds MonotonicNow() override { return std::chrono::milliseconds{now_ms_}; }
+    std::chrono::nanoseconds MonotonicNow() override;
+    const volatile sig_atomic_t* InputArrival() override;
     void WriteStandardOutput(std::string_view text) override;
 
 private:
@@ -122,15 +143,24 @@ private:
         When when;
         bool pasted = false;
     };
-    bool Due(const When& when, const KeyBuffer& keys, std::chrono::milliseconds wait) const;
-    int64_t NextKeyTime() const;  // -1: the next key is not due at a time
+    static constexpr int64_t kNsPerMs = 1'000'000;
+    // `waiting`: in a poll that may wait, with no key waiting.
+    bool Due(const When& when, bool waiting) const;
+    int64_t NextKeyTime() const;  // in ms; -1: the next key is not due at a time
+    bool WaitNs(int64_t ns);      // WaitUpTo
+    // Signalled arrivals: the next key held and the flag raised once it is due.
+    void NoticeDue();
 
     std::vector<Step> script_;
     size_t next_ = 0;
-    int64_t now_ms_ = 0;
+    bool next_held_ = false;  // the next key was found due and waits to be polled
+    int64_t now_ns_ = 0;
     int64_t last_arrival_ms_ = 0;  // when the last scripted key arrived
-    int64_t idle_ms_ = 0;          // waited in a row with nothing more to come
-    int64_t step_ms_ = 0;
+    int64_t idle_ns_ = 0;          // waited in a row with nothing more to come
+    int64_t step_ns_ = 0;
+    Arrivals arrivals_ = Arrivals::kUnsignalled;
+    volatile sig_atomic_t arrival_ = 0;
+    int input_polls_ = 0;
     std::vector<int64_t> present_times_;
     std::vector<PollWait> poll_waits_;
     uint8_t attr_ = 0x07;
