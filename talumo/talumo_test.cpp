@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bigcalc/calculator.h"
+#include "platform/core/pacer.h"
 #include "platform/keys.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
@@ -240,6 +241,39 @@ TEST_F(Talumo, AKeystrokeInterruptsTheRun) {
         ASSERT_EQ(stat("TALUMO.TXT", &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0444u);
         chmod("TALUMO.TXT", 0644);
+    }
+}
+
+// On a console that signals arrivals (the terminal) and on one whose flag
+// stays down (the page) the run's polls are mostly answered inline; a key or
+// a break that comes after step 100 of 1000 still ends the run within two
+// strides of quick answers.
+TEST_F(Talumo, AKeyOrABreakIsSeenWithinTheQuickAnswers) {
+    using Arrivals = platform::ScriptedBackend::Arrivals;
+    constexpr int kDue = 100, kWithin = 2 * platform::pacing::kClockLookEvery;
+    for (Arrivals arrivals : {Arrivals::kSignalled, Arrivals::kHeldDown}) {
+        for (bool is_break : {false, true}) {
+            SCOPED_TRACE(std::string(arrivals == Arrivals::kSignalled ? "signalled" : "held down") +
+                         (is_break ? ", break" : ", key"));
+            backend = platform::ScriptedBackend{};
+            backend.SetArrivals(arrivals);
+            backend.Type("2\r1000\r");
+            if (is_break) {
+                backend.Break(AfterStep(kDue));
+            } else {
+                backend.Press('x', AfterStep(kDue));
+            }
+            EXPECT_EQ(Run(), is_break ? 255 : 0);
+            EXPECT_GE(bigcalc::StepNumber, kDue);
+            EXPECT_LE(bigcalc::StepNumber, kDue + kWithin);
+            EXPECT_LT(backend.input_polls(), 50);
+            if (is_break) {
+                EXPECT_TRUE(screen().RowText(3).ends_with("^C"));
+            } else {
+                EXPECT_EQ(screen().RowText(2), "Operacja przerwana!");
+            }
+            EXPECT_FALSE(FileBytes("TALUMO.TXT").has_value());
+        }
     }
 }
 

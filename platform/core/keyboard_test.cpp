@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/core/pacer.h"
 #include "platform/core/run_state.h"
 #include "platform/keys.h"
 #include "platform/scripted/scripted_backend.h"
@@ -144,6 +145,68 @@ TEST(Keyboard, KeysAreSeenAtOnceAndWorkIsShownWithinAFrame) {
             last = at;
         }
         EXPECT_EQ(backend.screen().RowText(1), std::to_string(last_step));
+    }
+}
+
+// A working loop on virtual time, each step taking 1, 10 or 100 us and
+// writing twice, and a key or a break that comes at 5 ms. Where the console
+// signals arrivals (the terminal) it is seen at the first poll after it came.
+// Where its flag stays down (the page) it is seen when a stretch of quick
+// answers runs out: within kClockLookEvery polls, and, as the stride keeps
+// looks at the clock (a look every stride writes, and every stride polls)
+// within 0.5 ms of each other, within two such gaps and a step. Either way,
+// while steps are short, most polls are answered inline; a break ends the run
+// at the next write.
+TEST(Keyboard, AWorkingLoopSeesAKeyWithinItsStride) {
+    using Arrivals = ScriptedBackend::Arrivals;
+    using std::chrono::microseconds, std::chrono::nanoseconds;
+    const milliseconds due{5};
+    for (Arrivals arrivals : {Arrivals::kSignalled, Arrivals::kHeldDown}) {
+        for (microseconds step : {microseconds{1}, microseconds{10}, microseconds{100}}) {
+            for (bool is_break : {false, true}) {
+                SCOPED_TRACE(
+                    std::string(arrivals == Arrivals::kSignalled ? "signalled" : "held down") +
+                    ", step " + std::to_string(step.count()) + " us" +
+                    (is_break ? ", break" : ", key"));
+                ScriptedBackend backend;
+                backend.SetArrivals(arrivals);
+                if (is_break) {
+                    backend.Break(platform::When::At(due));
+                } else {
+                    backend.Press(keys::ForCharacter('k'), platform::When::At(due));
+                }
+                nanoseconds seen{-1};
+                int steps = 0;
+                const int most = static_cast<int>(4 * due / step);  // a key never seen
+                int code = RunScripted(backend, [&] {
+                    for (; steps < most; ++steps) {
+                        backend.Work(step);
+                        console::gotoxy(1, 1);
+                        console::write_int(steps);
+                        console::write_char('%');
+                        if (keyboard::keypressed()) {
+                            seen = backend.now();
+                            console::write_text(" seen");
+                            break;
+                        }
+                    }
+                });
+                ASSERT_GE(seen, due) << "the key is seen while the loop works";
+                EXPECT_EQ(code, is_break ? 255 : 0);
+                EXPECT_EQ(backend.screen().RowText(1),
+                          std::to_string(steps) + "% seen" + (is_break ? "^C" : ""));
+                const nanoseconds late = seen - due;
+                if (arrivals == Arrivals::kSignalled) {
+                    EXPECT_LT(late, step);
+                } else {
+                    EXPECT_LT(late, platform::pacing::kClockLookEvery * step);
+                    EXPECT_LE(late, 2 * microseconds{500} + step);
+                }
+                if (step <= microseconds{10}) {
+                    EXPECT_LT(backend.input_polls() * 4, steps);
+                }
+            }
+        }
     }
 }
 

@@ -179,6 +179,7 @@ private:
         key_taken_ = false;
         if (quick_.looks == 0) {
             PresentIfDue();  // the turn after `stride_` quick answers
+            quick_.looks = static_cast<uint8_t>(stride_.value());
             stretch_ended_ = quick_.armed;
         } else {
             AfterWrite();
@@ -188,12 +189,13 @@ private:
     static constexpr int64_t kFrameNs = std::chrono::nanoseconds{pacing::kFrameInterval}.count();
     int64_t NowNs() { return clock_->MonotonicNow().count(); }
     // A look at the clock: a frame when one is due, and the stride to the
-    // next look, which follows the loop's pace.
+    // next look, which follows the loop's pace. A write's look leaves the
+    // stretch of quick answers running, so that a loop that writes at every
+    // step still asks the console every stride polls.
     [[gnu::noinline]] void PresentIfDue() {
         const int64_t now = NowNs();
         stride_.Looked(now);
         writes_ = 0;
-        quick_.looks = static_cast<uint8_t>(stride_.value());
         if (dirty_ && now - last_present_ns_ >= kFrameNs) PresentNow();
     }
     std::chrono::milliseconds RestOr(std::chrono::milliseconds wait) {
