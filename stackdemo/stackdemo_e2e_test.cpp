@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/paint.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
 
@@ -85,11 +86,19 @@ public:
         return sums_[(y2 + 1) * 641 + x2 + 1] - sums_[y1 * 641 + x2 + 1] -
                sums_[(y2 + 1) * 641 + x1] + sums_[y1 * 641 + x1];
     }
-    // Some 41x41 square containing (x, y), below the status bar, all in the colour.
-    bool FullSquareAround(int x, int y) const {
+    // Some 41x41 square containing (x, y), below the status bar, all in the
+    // colour, but for the pixels of the pointer's arrow when its tip is at (x, y).
+    bool FullSquareAround(int x, int y, bool arrow_at_point = false) const {
+        const int ax2 = x + graphics::kPointerColumns - 1, ay2 = y + graphics::kPointerRows - 1;
         for (int y1 = std::max(38, y - 40); y1 <= y && y1 + 40 < 480; ++y1)
-            for (int x1 = std::max(0, x - 40); x1 <= x && x1 + 40 < 640; ++x1)
-                if (Count(x1, y1, x1 + 40, y1 + 40) == 41 * 41) return true;
+            for (int x1 = std::max(0, x - 40); x1 <= x && x1 + 40 < 640; ++x1) {
+                int matching = Count(x1, y1, x1 + 40, y1 + 40);
+                if (arrow_at_point) {  // the arrow's pixels count as matching
+                    const int ix2 = std::min(ax2, x1 + 40), iy2 = std::min(ay2, y1 + 40);
+                    matching += (ix2 - x + 1) * (iy2 - y + 1) - Count(x, y, ix2, iy2);
+                }
+                if (matching == 41 * 41) return true;
+            }
         return false;
     }
 
@@ -153,15 +162,19 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             }
         return white;
     };
+    // The shot to pick a square from is taken once the screen has settled: two
+    // shots alike, so that no frame was being painted in between.
     move(600, 30);
-    std::optional<Screenshot> before;
+    std::optional<Screenshot> before, previous;
     ASSERT_TRUE(Eventually(
         [&] {
+            previous = std::move(before);
             before = window.Shoot();
-            return before && white_in_bar(*before) > 20;
+            return before && white_in_bar(*before) > 20 && previous &&
+                   previous->pixels == before->pixels;
         },
         60s))
-        << "no title in the status bar";
+        << "no title in the status bar, on a screen that settled";
 
     // A square that shows only in part: its colour fills no 41x41 square around
     // the point before the click. Searched on a coarse grid, avoiding pure
@@ -178,7 +191,9 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             auto table = tables.find(key);
             if (table == tables.end())
                 table = tables.emplace(key, ColorTable(window, *before, c)).first;
-            if (!table->second.FullSquareAround(x, y)) cx = x, cy = y, color = c;
+            // Not whole even with the arrow's pixels counted in, as they
+            // will be while the pointer rests there.
+            if (!table->second.FullSquareAround(x, y, true)) cx = x, cy = y, color = c;
         }
     ASSERT_GE(cx, 0) << "no partly covered square found";
 
@@ -196,13 +211,23 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             hovering = window.Shoot();
             return hovering && white_in_bar(*hovering) > 20 && bar_differs(*hovering, *before);
         },
-        10s))
+        60s))
         << "the status bar does not show the hovered square's title";
 
+    // The button is held until the raised square shows under the arrow: the
+    // program has seen the press there, however long it took to look. (Released
+    // and moved away at once, a late look would find the press in the bar.)
     OnDisplay(display, "xdotool mousedown 1");
-    std::this_thread::sleep_for(300ms);
+    std::optional<Screenshot> pressed;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            pressed = window.Shoot();
+            return pressed && ColorTable(window, *pressed, color).FullSquareAround(cx, cy, true);
+        },
+        60s))
+        << "the clicked square is not on top";
     OnDisplay(display, "xdotool mouseup 1");
-    move(600, 30);  // keep the drawn pointer off the raised square
+    move(600, 30);  // the arrow off the raised square
 
     std::optional<Screenshot> after;
     EXPECT_TRUE(Eventually(
@@ -210,8 +235,8 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             after = window.Shoot();
             return after && ColorTable(window, *after, color).FullSquareAround(cx, cy);
         },
-        10s))
-        << "the clicked square is not on top";
+        60s))
+        << "the raised square is not whole once the pointer has left it";
     ASSERT_TRUE(after);
     EXPECT_GT(white_in_bar(*after), 20) << "no title in the status bar";
 
