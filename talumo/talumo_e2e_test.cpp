@@ -136,7 +136,7 @@ TEST_F(TalumoInTerminal, BurstsAtTheNumberLine) {
 
 // A flood of resizes during a calculation, one every fifth of a millisecond:
 // the screen is drawn whole again at the pace of frames (one per 16 ms), not
-// once for each signal.
+// once for each signal, however long the flood takes to send.
 TEST_F(TalumoInTerminal, AFloodOfResizesIsRedrawnAtTheFramePace) {
     auto p = Start();
     ASSERT_TRUE(p.WaitForRow(3, "Podaj podstawe potegi  :", e2e::kDefaultWait)) << p.ScreenText();
@@ -150,6 +150,7 @@ TEST_F(TalumoInTerminal, AFloodOfResizesIsRedrawnAtTheFramePace) {
         return n;
     };
     const size_t before = whole_frames();
+    const auto start = std::chrono::steady_clock::now();
     constexpr int kSignals = 1000;
     for (int i = 0; i < kSignals; ++i) {
         p.Signal(SIGWINCH);
@@ -158,7 +159,8 @@ TEST_F(TalumoInTerminal, AFloodOfResizesIsRedrawnAtTheFramePace) {
     }
     p.Send("x");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
-    EXPECT_LT(whole_frames() - before, size_t{kSignals / 4});
+    const auto frames = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds{16};
+    EXPECT_LE(whole_frames() - before, static_cast<size_t>(frames) + 2);
 }
 
 // Started in the background from a shell with job control, the program waits
@@ -194,7 +196,7 @@ TEST_F(TalumoInTerminal, NumberLineIgnoresKeysWithoutACharacter) {
     p.Send("1");
     for (const char* key : {"\x1b ", "\x1b[", "\x1b\x01", "\xc5\x82"}) {
         p.Send(key);  // Alt-Space, Alt-[, Ctrl-Alt-A, l with stroke
-        p.Pump(std::chrono::milliseconds{150});
+        ASSERT_TRUE(p.WaitUntilInputTaken(e2e::kDefaultWait)) << p.ScreenText();
     }
     p.Send("2\r");
     ASSERT_TRUE(p.WaitForRow(4, "Podaj wykladnik potegi :", e2e::kDefaultWait)) << p.ScreenText();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "tests/e2e/pty_harness.h"
@@ -10,8 +9,6 @@
 #include "vortell/vortell.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 using vortell_screens::kSeparator;
 
@@ -40,7 +37,7 @@ TEST_F(VortellRun, PasswordAndItsCode) {
     p.Send("x\x7f");  // Backspace, as the terminal sends it
     p.Send("3");
     // Whatever comes back while typing, the prompt row and the cursor stay.
-    p.Pump(300ms);
+    ASSERT_TRUE(p.WaitUntilInputTaken(e2e::kDefaultWait)) << p.ScreenText();
     EXPECT_EQ(p.RowText(10), "Podaj haslo:");
     EXPECT_EQ(p.Cursor(), (e2e::Position{10, 14}));
     EXPECT_EQ(p.RowText(11), "");
@@ -59,9 +56,9 @@ TEST_F(VortellRun, EscAbandons) {
     EXPECT_EQ(p.Cursor(), (e2e::Position{13, 1}));
 }
 
+// The break ends the entry, though keys follow it.
 TEST_F(VortellRun, InterruptKeyDuringEntry) {
     p.Send("a\x03");
-    p.Pump(200ms);
     p.Send("b\r");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 255) << p.ScreenText();
     EXPECT_EQ(Rows(10, 12), "Podaj haslo:\n^C\n\n") << p.ScreenText();
@@ -82,7 +79,9 @@ TEST(VortellWithoutSound, BeepLeavesTheScreenAlone) {
     ASSERT_TRUE(p.WaitForRow(10, "Podaj haslo:", e2e::kDefaultWait)) << p.ScreenText();
     ASSERT_TRUE(p.WaitUntilAsleep(e2e::kDefaultWait));
     p.Send("\t");
-    p.Pump(500ms);
+    ASSERT_TRUE(
+        p.WaitUntil([&] { return p.Output().find('\a') != std::string::npos; }, e2e::kDefaultWait))
+        << "no bell for the refused key";
     p.Send("\x1b");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
     EXPECT_EQ(p.RowText(10), "Podaj haslo:") << p.ScreenText();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -214,18 +215,33 @@ bool PtyProcess::WaitForRow(int row, std::string_view text, std::chrono::millise
     return WaitUntil([&] { return RowText(row) == text; }, timeout);
 }
 
+bool PtyProcess::Asleep() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
 bool PtyProcess::WaitUntilAsleep(std::chrono::milliseconds timeout) {
-    const std::string stat_path = "/proc/" + std::to_string(pid_) + "/stat";
-    return WaitUntil(
+    return WaitUntil([&] { return Asleep(); }, timeout);
+}
+
+bool PtyProcess::WaitUntilInputTaken(std::chrono::milliseconds timeout) {
+    // The terminal's own side, opened again, tells what it holds unread.
+    const char* name = ptsname(master_);
+    const int slave =
+        name != nullptr ? open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (slave < 0) return false;
+    const bool taken = WaitUntil(
         [&] {
-            std::ifstream stat(stat_path);
-            std::string line;
-            std::getline(stat, line);
-            // The state follows the command name, which is in parentheses.
-            const size_t close = line.rfind(')');
-            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+            int unread = 0;
+            return ioctl(slave, FIONREAD, &unread) == 0 && unread == 0 && Asleep();
         },
         timeout);
+    close(slave);
+    return taken;
 }
 
 namespace {

@@ -82,6 +82,10 @@ public:
     // `at_least` or longer, as one at rest does; false on timeout.
     bool WaitUntilWaitingAtLeast(std::chrono::milliseconds at_least,
                                  std::chrono::milliseconds timeout);
+    // Pumps until the program has read all that was sent and sleeps again: the
+    // keys sent so far are handled, but for bytes its key decoder holds for
+    // what may follow them (a lone Esc).
+    bool WaitUntilInputTaken(std::chrono::milliseconds timeout);
     // Pumps until the program has ended and its last output is read: its exit
     // code, -N when signal N ended it, kStillRunning on timeout.
     int WaitExit(std::chrono::milliseconds timeout);
@@ -102,6 +106,7 @@ public:
 
 private:
     bool ReadOnce(int timeout_ms);
+    bool Asleep() const;  // in the kernel, as in a wait for input
     void Reap(bool block);
 
     int master_ = -1;

@@ -326,8 +326,8 @@ TEST(TermProbeStart, TooSmallAsksToGrowThenWaitsUntilLargeEnough) {
         EXPECT_EQ(p.Output().rfind("\x1b[8;25;80t", 0), 0u) << "xterm's resize request first";
         p.Resize(23, 79);  // smaller still: the line follows
         ASSERT_TRUE(p.WaitForText("now 79x23; Ctrl-C ends", kDefaultWait)) << p.ScreenText();
-        EXPECT_EQ(p.WaitExit(std::chrono::milliseconds{200}), e2e::kStillRunning);
-        p.Send("x");  // typed while waiting: dropped
+        p.Send("x");  // typed while waiting: dropped, before the terminal grows
+        ASSERT_TRUE(p.WaitUntilInputTaken(kDefaultWait)) << p.ScreenText();
         p.Resize(25, 80);
         ASSERT_TRUE(p.WaitUntil(
             [&] {
