@@ -87,19 +87,20 @@ TEST(Vortell, APastedPasswordIsTakenWhole) {
     EXPECT_TRUE(b.tones().empty());
 }
 
-// A paste of thousands of keys is read whole: past the 20th each is refused
-// with the entry's beep, none is dropped, and an Esc typed after it counts.
-TEST(Vortell, ALongPasteIsReadWhole) {
+// A paste far beyond the keyboard's bound: the keys up to it are read (past
+// the 20th each refused with the entry's beep), the rest is answered with one
+// beep of the buffer's own, and an Esc typed after the paste then counts.
+TEST(Vortell, APasteBeyondTheBoundIsCutWithOneBeep) {
     ScriptedBackend b;
-    const size_t pasted = 10000;
-    b.Paste(std::string(pasted, 'p'), platform::When::After(std::chrono::milliseconds{50}));
+    b.Paste(std::string(10000, 'p'), platform::When::After(std::chrono::milliseconds{50}));
     b.Press(keys::kEsc, platform::When::After(std::chrono::milliseconds{10}));
     EXPECT_EQ(RunVortell(b), 0);
     EXPECT_EQ(Rows(b, 10, 12), "Podaj haslo:\n" + kSeparator + "\nProgram przerwany!\n");
+    const size_t kept = platform::KeyBuffer::kCapacity + platform::KeyBuffer::kPendingCapacity;
     const auto& tones = b.tones();
-    ASSERT_EQ(tones.size(), 2 * (pasted - vortell::MaxPasswordLength));
-    EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](auto& t) { return t.hertz == 800; }), 0)
-        << "no beep of the buffer's own";
+    ASSERT_EQ(tones.size(), 2 + 2 * (kept - vortell::MaxPasswordLength));
+    EXPECT_EQ(tones[0].hertz, 800);  // the buffer's beep, once
+    EXPECT_EQ(std::count_if(tones.begin(), tones.end(), [](auto& t) { return t.hertz == 800; }), 1);
 }
 
 TEST(Vortell, WholeScreenForAPassword) {

@@ -69,7 +69,7 @@ TEST(Keyboard, ReadkeyActsOnABreakBeforeTakingAKey) {
 }
 
 // A burst waits behind the fifteen keystrokes and reaches a program that
-// reads on, whole and in order. Past 2^20 keys behind them the rest of the
+// reads on, whole and in order. Past 256 keys behind them the rest of the
 // burst is dropped, with one beep; a break in it is marked all the same.
 TEST(Keyboard, ABurstReachesTheProgramUpToItsBound) {
     std::string got;

@@ -2,11 +2,16 @@
 //
 // The program sees at most 15 waiting keystrokes, as on the PC. Keys that
 // arrive while those 15 wait queue behind them, in order, and move up as the
-// program takes keys, so a program that reads on loses none of a burst. Only
-// past kPendingCapacity keys behind the 15 is input dropped, with one beep for
-// the whole burst: it ends when the keys behind the 15 have all moved up.
+// program takes keys, so what a program can use (a password and its Enter, a
+// number line, a few lines typed ahead) reaches it whole. Past
+// kPendingCapacity keys behind the 15 the rest of a burst is dropped, with one
+// beep for the whole burst: a backlog the program would take more than a few
+// seconds to work through, refusing every key, is not kept. The burst ends when
+// the keys behind the 15 have all moved up; until then an arrival is taken only
+// if it fits whole (a key typed after a paste, not the paste's next piece).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <utility>
@@ -24,7 +29,7 @@ struct KeyEvent {
 class KeyBuffer {
 public:
     static constexpr size_t kCapacity = 15;
-    static constexpr size_t kPendingCapacity = size_t{1} << 20;  // a megabyte of typing
+    static constexpr size_t kPendingCapacity = 256;  // a whole number line twice over
 
     void Push(uint16_t word) {
         if (words_.size() < kCapacity + kPendingCapacity) {
@@ -40,10 +45,16 @@ public:
         break_marked_ = true;
         Push(0);
     }
-    // Moves decoded keystrokes in, in order, and empties `events`.
+    // Moves one arrival's decoded keystrokes in, in order, and empties
+    // `events`. While a burst overflows, an arrival that does not fit whole is
+    // dropped whole; a break in it is marked all the same.
     void Deliver(std::vector<KeyEvent>& events) {
+        const bool drop =
+            overflowing_ && kCapacity + kPendingCapacity - words_.size() < events.size();
         for (const KeyEvent& e : events) {
-            if (e.is_break) {
+            if (drop) {
+                if (e.is_break) break_marked_ = true;
+            } else if (e.is_break) {
                 PushBreak();
             } else {
                 Push(e.word);
