@@ -1,6 +1,10 @@
 #include "platform/term/key_decoder.h"
 
+#include <errno.h>
+#include <iconv.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
@@ -102,7 +106,28 @@ constexpr ByteKey kByteKeys[] = {
     {0x7F, keys::kBackspace},  // DEL: what most terminals send for Backspace
 };
 
+// Reports that go on past their final byte, by their bytes after Esc (not
+// folded): how many bytes follow.
+struct TrailedReport {
+    std::string_view bytes;
+    size_t trailing;
+};
+constexpr TrailedReport kTrailedReports[] = {
+    {"[M", 3},  // X10 mouse: button and place, a byte each
+};
+
+// Control strings the terminal sends, by the byte after their Esc: all that
+// follows up to the string terminator (Esc \) or a BEL is one report.
+constexpr char kControlStrings[] = {
+    ']',  // OSC: an operating system command's reply (colours, clipboard)
+    'P',  // DCS: a device control string (settings and capabilities asked)
+    'X',  // SOS
+    '^',  // PM
+    '_',  // APC
+};
+
 constexpr size_t kMaxSequence = 32;
+constexpr size_t kMaxString = 1 << 16;  // longer without its terminator: dropped up to here
 
 Step Key(uint16_t word, size_t length) { return {Outcome::kKey, {word, false}, length}; }
 Step Drop(size_t length) { return {Outcome::kDrop, {}, length}; }
@@ -138,6 +163,11 @@ Step DecodeCsi(std::string_view bytes, bool final) {
                 first_parameter += static_cast<char>(b);
         } else if (b >= 0x20 && b <= 0x2F) {  // intermediate bytes
         } else if (b >= 0x40 && b <= 0x7E) {  // final byte
+            for (const TrailedReport& r : kTrailedReports) {
+                if (bytes.substr(1, i) != r.bytes) continue;
+                if (bytes.size() >= i + 1 + r.trailing) return Drop(i + 1 + r.trailing);
+                return final ? Drop(bytes.size()) : NeedMore();
+            }
             if (b == '~') return Lookup("[" + first_parameter + "~", i + 1);
             return Lookup(std::string("[") + static_cast<char>(b), i + 1);
         } else {
@@ -163,18 +193,41 @@ Step DecodeSs3(std::string_view bytes, bool final) {
     return Key(keys::Alt('O'), 2);  // Alt-O, then what followed on its own
 }
 
-Step DecodeUtf8(std::string_view bytes, bool final) {
-    const utf8::Front front = utf8::DecodeFront(bytes);
-    if (front.kind == utf8::Front::kInvalid) return Drop(front.length);
-    if (front.kind == utf8::Front::kIncomplete) return final ? Drop(bytes.size()) : NeedMore();
-    const size_t length = front.length;
-    int code = console::FromUnicode(front.code_point);
+// A character's key from `length` bytes.
+Step CharacterKey(char32_t code_point, size_t length) {
+    int code = console::FromUnicode(code_point);
     if (code <= 0 || code > 0xFF)
         return Key(keys::kWithoutCharacter, length);  // not in the code page
     return Key(Word(0, static_cast<uint8_t>(code)), length);
 }
 
-Step DecodeEscape(std::string_view bytes, bool final) {
+Step DecodeUtf8(std::string_view bytes, bool final) {
+    const utf8::Front front = utf8::DecodeFront(bytes);
+    if (front.kind == utf8::Front::kInvalid) return Drop(front.length);
+    if (front.kind == utf8::Front::kIncomplete) return final ? Drop(bytes.size()) : NeedMore();
+    return CharacterKey(front.code_point, front.length);
+}
+
+// bytes[0] is Esc and bytes[1] a control string's introducer: the string
+// dropped whole, or nothing when it is none after all (broken off by a byte
+// that has no place in it, or unfinished at the timeout: Alt and that key).
+std::optional<Step> DecodeControlString(std::string_view bytes, bool final) {
+    for (size_t i = 2; i < bytes.size(); ++i) {
+        const uint8_t b = At(bytes, i);
+        if (b == 0x07) return Drop(i + 1);
+        if (b == 0x1B) {
+            if (i + 1 == bytes.size()) break;
+            if (bytes[i + 1] == '\\') return Drop(i + 2);
+            return std::nullopt;
+        }
+        if (b < 0x20 || b == 0x7F) return std::nullopt;
+        if (i + 1 >= kMaxString) return Drop(i + 1);
+    }
+    if (final) return std::nullopt;
+    return NeedMore();
+}
+
+Step DecodeEscape(std::string_view bytes, bool final, const KeyCharset& charset) {
     if (bytes.size() == 1) return final ? Key(keys::kEsc, 1) : NeedMore();
     uint8_t next = At(bytes, 1);
     if (next == 0x1B) {
@@ -182,7 +235,7 @@ Step DecodeEscape(std::string_view bytes, bool final) {
         // sequence. The key as without Alt, as other modifiers are folded.
         if (bytes.size() == 2) return final ? Key(keys::kEsc, 1) : NeedMore();
         if (bytes[2] != '[' && bytes[2] != 'O') return Key(keys::kEsc, 1);
-        Step inner = DecodeEscape(bytes.substr(1), final);
+        Step inner = DecodeEscape(bytes.substr(1), final, charset);
         if (inner.outcome == Outcome::kNeedMore) return inner;
         // Not a whole sequence (Alt-[ or Alt-O after all): Esc, then that key.
         if (inner.outcome == Outcome::kKey && inner.length <= 2) return Key(keys::kEsc, 1);
@@ -191,8 +244,12 @@ Step DecodeEscape(std::string_view bytes, bool final) {
     }
     if (next == '[') return DecodeCsi(bytes, final);
     if (next == 'O') return DecodeSs3(bytes, final);
+    if (std::find(std::begin(kControlStrings), std::end(kControlStrings), next) !=
+        std::end(kControlStrings)) {
+        if (std::optional<Step> report = DecodeControlString(bytes, final)) return *report;
+    }
     // Alt with any other key: one key, never Esc and then the key.
-    Step inner = DecodeFront(bytes.substr(1), final);
+    Step inner = DecodeFront(bytes.substr(1), final, charset);
     if (inner.outcome == Outcome::kNeedMore) return inner;
     if (inner.outcome == Outcome::kDrop) return Key(keys::kEsc, 1);  // then what follows
     if (!inner.event.is_break) inner.event.word = keys::WithAlt(inner.event.word);
@@ -200,22 +257,65 @@ Step DecodeEscape(std::string_view bytes, bool final) {
     return inner;
 }
 
+// The longest character of a character set (GB18030's four bytes).
+constexpr size_t kMaxCharacter = 4;
+
 }  // namespace
 
-Step DecodeFront(std::string_view bytes, bool final) {
+KeyCharset KeyCharset::For(std::string_view codeset) {
+    iconv_t from = iconv_open("UTF-32LE", std::string(codeset).c_str());
+    if (from == reinterpret_cast<iconv_t>(-1)) return {};
+    KeyCharset charset;
+    charset.from_ = std::shared_ptr<void>(from, [](void* cd) { iconv_close(cd); });
+    // A character set in which no byte from 0x80 on begins a character is
+    // ASCII, or as good as ASCII.
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        if (charset.DecodeCharacter(std::string_view(&byte, 1), false).outcome != Outcome::kDrop)
+            return charset;
+    }
+    return {};
+}
+
+Step KeyCharset::DecodeCharacter(std::string_view bytes, bool final) const {
+    if (!from_) return DecodeUtf8(bytes, final);
+    iconv_t from = from_.get();
+    for (size_t length = 1; length <= std::min(bytes.size(), kMaxCharacter); ++length) {
+        char out[4 * kMaxCharacter];
+        char* in_ptr = const_cast<char*>(bytes.data());
+        size_t in_left = length;
+        char* out_ptr = out;
+        size_t out_left = sizeof out;
+        iconv(from, nullptr, nullptr, nullptr, nullptr);
+        const bool failed =
+            iconv(from, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1);
+        const size_t used = std::max<size_t>(length - in_left, 1);
+        if (failed && errno == EINVAL && out_ptr == out) continue;  // the character goes on
+        if (failed && errno == EILSEQ && out_ptr == out) return Drop(1);
+        // A character held back for a combining one that might follow comes out now.
+        iconv(from, nullptr, nullptr, &out_ptr, &out_left);
+        if (out_ptr - out < 4) return Drop(used);
+        const auto at = [&](int i) { return static_cast<char32_t>(static_cast<uint8_t>(out[i])); };
+        return CharacterKey(at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24, used);
+    }
+    if (bytes.size() >= kMaxCharacter) return Drop(1);
+    return final ? Drop(bytes.size()) : NeedMore();
+}
+
+Step DecodeFront(std::string_view bytes, bool final, const KeyCharset& charset) {
     uint8_t b = At(bytes, 0);
-    if (b == 0x1B) return DecodeEscape(bytes, final);
+    if (b == 0x1B) return DecodeEscape(bytes, final, charset);
     if (b == 0x03) return {Outcome::kKey, {keys::kBreak, true}, 1};
     for (const ByteKey& k : kByteKeys)
         if (k.byte == b) return Key(k.word, 1);
     if (b < 0x80) return Key(keys::ForCharacter(b), 1);
-    return DecodeUtf8(bytes, final);
+    return charset.DecodeCharacter(bytes, final);
 }
 
 void KeyDecoder::Drain(bool final, std::vector<KeyEvent>& out) {
     size_t pos = 0;
     while (pos < held_.size()) {
-        Step step = DecodeFront(std::string_view(held_).substr(pos), final);
+        Step step = DecodeFront(std::string_view(held_).substr(pos), final, charset_);
         if (step.outcome == Outcome::kNeedMore) break;
         if (step.outcome == Outcome::kKey) out.push_back(step.event);
         pos += std::max<size_t>(step.length, 1);
@@ -237,7 +337,7 @@ void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms, std::vector<KeyEve
 void KeyDecoder::Advance(int64_t now_ms, std::vector<KeyEvent>& out) {
     while (!held_.empty() && now_ms - held_since_ms_ >= timeout_ms_) {
         // Decide the front, then decode what follows (which waited as long).
-        Step step = DecodeFront(held_, true);
+        Step step = DecodeFront(held_, true, charset_);
         if (step.outcome == Outcome::kKey) out.push_back(step.event);
         held_.erase(0, std::max<size_t>(step.length, 1));
         Drain(false, out);

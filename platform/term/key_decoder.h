@@ -1,12 +1,15 @@
 // Key decoder: bytes typed at a terminal -> PC key words (scan * 256 + char,
 // US layout). Pure and incremental: bytes are fed as they arrive with the time
 // they arrived, and bytes that may begin a longer sequence (Esc, a UTF-8 lead
-// byte) are held until the rest comes or the timeout has passed.
+// byte) are held until the rest comes or the timeout has passed. Reports the
+// terminal sends unasked (mouse, colours, device strings) are no keys.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/model/key_buffer.h"
@@ -31,14 +34,34 @@ struct Step {
     size_t length = 0;
 };
 
+// How the bytes of a character past ASCII are read: as UTF-8, or in the
+// character set of the user's locale, as the terminal sends them there.
+class KeyCharset {
+public:
+    KeyCharset() = default;  // UTF-8
+    // For a character set as nl_langinfo(CODESET) names it ("ISO-8859-2").
+    // UTF-8 reads as UTF-8, and so do ASCII (a terminal that sends more than
+    // ASCII there sends UTF-8, most likely) and one that iconv does not know.
+    static KeyCharset For(std::string_view codeset);
+
+    // The character that begins `bytes` (its first byte 0x80 or above): its
+    // code page 437 key, or a key without a character where the code page
+    // lacks it. Bytes that are no character are dropped.
+    Step DecodeCharacter(std::string_view bytes, bool final) const;
+
+private:
+    std::shared_ptr<void> from_;  // iconv from the character set to UTF-32LE; none: UTF-8
+};
+
 // Decodes the front of `bytes` (not empty). With `final` (no more bytes will
 // come: the timeout has passed) a sequence begun but not finished is decided:
-// a lone Esc is the Esc key, an unfinished UTF-8 character is dropped.
-Step DecodeFront(std::string_view bytes, bool final);
+// a lone Esc is the Esc key, an unfinished character is dropped.
+Step DecodeFront(std::string_view bytes, bool final, const KeyCharset& charset = {});
 
 class KeyDecoder {
 public:
-    explicit KeyDecoder(int64_t timeout_ms = kEscTimeoutMs) : timeout_ms_(timeout_ms) {}
+    explicit KeyDecoder(KeyCharset charset = {}, int64_t timeout_ms = kEscTimeoutMs)
+        : charset_(std::move(charset)), timeout_ms_(timeout_ms) {}
 
     // Bytes that arrived at now_ms; appends the keys they complete.
     void Feed(std::string_view bytes, int64_t now_ms, std::vector<KeyEvent>& out);
@@ -52,6 +75,7 @@ public:
 private:
     void Drain(bool final, std::vector<KeyEvent>& out);
 
+    KeyCharset charset_;
     int64_t timeout_ms_;
     std::string held_;
     int64_t held_since_ms_ = 0;

@@ -19,8 +19,8 @@ KeyEvent K(uint16_t word) { return {word, false}; }
 const KeyEvent kBreak{0, true};
 
 // All bytes at once at t=0, then the clock past the Esc timeout.
-Events DecodeWhole(const std::string& bytes) {
-    term::KeyDecoder decoder;
+Events DecodeWhole(const std::string& bytes, const term::KeyCharset& charset = {}) {
+    term::KeyDecoder decoder(charset);
     Events out;
     decoder.Feed(bytes, 0, out);
     decoder.Advance(kTimeout, out);
@@ -28,8 +28,8 @@ Events DecodeWhole(const std::string& bytes) {
 }
 
 // One byte at a time, each within the timeout of the one before.
-Events DecodeByteByByte(const std::string& bytes) {
-    term::KeyDecoder decoder;
+Events DecodeByteByByte(const std::string& bytes, const term::KeyCharset& charset = {}) {
+    term::KeyDecoder decoder(charset);
     Events out;
     int64_t t = 0;
     for (char b : bytes) decoder.Feed(std::string(1, b), t++, out);
@@ -138,6 +138,29 @@ const KeyCase kCases[] = {
     {"keys in a row",
      "\x1b[Aq\x1bOB\r",
      {K(keys::kUp), K(Word(0x10, 'q')), K(keys::kDown), K(keys::kEnter)}},
+    // Reports the terminal sends unasked are no keys, and what follows them is.
+    {"a colour reply (OSC, ended by ST)",
+     "\x1b]11;rgb:0000/0000/0000\x1b\\5",
+     {K(Word(0x06, '5'))}},
+    {"a colour reply (OSC, ended by BEL)", "\x1b]11;rgb:ffff/ffff/ffff\a5", {K(Word(0x06, '5'))}},
+    {"a window title with UTF-8 in it", "\x1b]l\xc3\xa9t\xc3\xa9\x1b\\", {}},
+    {"a settings reply (DCS)", "\x1bP1$r0m\x1b\\", {}},
+    {"a capability reply (DCS)", "\x1bP1+r544e=787465726d\x1b\\", {}},
+    {"an APC reply", "\x1b_Gi=31;OK\x1b\\", {}},
+    {"a PM string", "\x1b^note\x1b\\", {}},
+    {"an SOS string", "\x1bXtext\a", {}},
+    {"an X10 mouse report", "\x1b[M !!q", {K(Word(0x10, 'q'))}},
+    {"an X10 mouse report far right", "\x1b[M#\xff\xe0q", {K(Word(0x10, 'q'))}},
+    {"a mouse report with parameters (urxvt)", "\x1b[32;10;5Mq", {K(Word(0x10, 'q'))}},
+    // The introducers alone, or broken off, are Alt keys and what followed.
+    {"Alt-]", "\x1b]", {K(keys::WithAlt(keys::ForCharacter(']')))}},
+    {"Alt-P", "\x1bP", {K(keys::Alt('P'))}},
+    {"Alt-_", "\x1b_", {K(keys::WithAlt(keys::ForCharacter('_')))}},
+    {"Alt-], then Enter at once",
+     "\x1b]\r",
+     {K(keys::WithAlt(keys::ForCharacter(']'))), K(keys::kEnter)}},
+    {"Alt-P, then Ctrl-C at once", "\x1bPq\x03", {K(keys::Alt('P')), K(Word(0x10, 'q')), kBreak}},
+    {"Alt-X, then Alt-Q at once", "\x1bX\x1bq", {K(keys::Alt('X')), K(keys::Alt('Q'))}},
 };
 
 TEST(KeyDecoder, KnownSequencesWholeAndByteByByte) {
@@ -145,6 +168,42 @@ TEST(KeyDecoder, KnownSequencesWholeAndByteByByte) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeWhole(c.bytes), c.keys);
         EXPECT_EQ(DecodeByteByByte(c.bytes), c.keys);
+    }
+}
+
+// Keys in the character set of the user's locale, as the terminal sends them there.
+struct CharsetCase {
+    const char* codeset;
+    std::string bytes;
+    Events keys;
+};
+
+const CharsetCase kCharsetCases[] = {
+    {"ISO-8859-1", "5\xe9", {K(Word(0x06, '5')), K(Word(0, 0x82))}},  // e acute
+    {"ISO-8859-1", "\x1b\xe9", {K(keys::kWithoutCharacter)}},         // Alt with it
+    {"ISO-8859-1", "\x85", {K(keys::kWithoutCharacter)}},             // a C1 control
+    {"ISO-8859-2",
+     "\xe9\xb1",
+     {K(Word(0, 0x82)), K(keys::kWithoutCharacter)}},                        // e acute, a ogonek
+    {"KOI8-R", "\x80\xc1", {K(Word(0, 0xC4)), K(keys::kWithoutCharacter)}},  // a box line, a
+    {"CP1252", "\x81q", {K(Word(0x10, 'q'))}},                               // no character
+    {"CP1258", "\xe0", {K(Word(0, 0x85))}},       // a grave, which waits for a combining mark
+    {"GB18030", "\xa1\xa4", {K(Word(0, 0xFA))}},  // middle dot
+    {"GB18030", "\x81\x30\x81\x30q", {K(keys::kWithoutCharacter), K(Word(0x10, 'q'))}},
+    {"BIG5", "\xa1\x50", {K(Word(0, 0xFA))}},  // a trail byte in the ASCII range
+    {"GB18030", "\x81\r", {K(keys::kEnter)}},  // a cut-off character
+    // Where the character set holds no more than ASCII, the terminal sends UTF-8.
+    {"ANSI_X3.4-1968", "\xc3\xa9", {K(Word(0, 0x82))}},
+    {"UTF-8", "\xc3\xa9", {K(Word(0, 0x82))}},
+    {"NO-SUCH-CHARSET", "\xc3\xa9", {K(Word(0, 0x82))}},
+};
+
+TEST(KeyDecoder, CharactersInTheLocalesCharacterSet) {
+    for (const CharsetCase& c : kCharsetCases) {
+        SCOPED_TRACE(std::string(c.codeset) + " " + testing::PrintToString(c.bytes));
+        const term::KeyCharset charset = term::KeyCharset::For(c.codeset);
+        EXPECT_EQ(DecodeWhole(c.bytes, charset), c.keys);
+        EXPECT_EQ(DecodeByteByByte(c.bytes, charset), c.keys);
     }
 }
 

@@ -428,7 +428,8 @@ TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clo
       owned_fd_(owned_fd),
       glyphs_(GlyphsFor(LocaleCodeset())),
       encoder_(glyphs_),
-      clock_(clock) {
+      clock_(clock),
+      decoder_(KeyCharset::For(LocaleCodeset())) {
     // SIGIO to this thread on input; without it every poll looks.
     g_input = 1;
     const int flags = fcntl(in_fd_, F_GETFL);
