@@ -4,6 +4,9 @@
 // bumps a counter the worker waits on (Atomics.wait), so a key ends a wait at
 // once. Each key's bytes are one record of the ring, as the widget sent them
 // (a lone Esc stays the Esc key); a key longer than the ring goes in pieces.
+// The program's keyboard takes each record as one arrival, as a terminal's
+// read: of a flood it keeps what its bound holds, and drops the rest whole
+// with one beep (platform/model/key_buffer.h).
 
 // Words before the ring: counters that only grow (modulo 2^32), the pointer.
 const ARRIVALS = 0;

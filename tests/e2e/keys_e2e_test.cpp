@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -109,8 +110,13 @@ public:
         }
     }
     void TearDown() override { dir_.reset(); }
+    // The locale's settings; a sanitizer build lets pass the list of LOCPATH's
+    // directories that glibc's newlocale keeps for good.
     static std::vector<std::string> In(const std::string& locale) {
-        return {"LC_ALL=" + locale, "LOCPATH=" + dir_->path().string()};
+        const std::filesystem::path suppressions = dir_->path() / "lsan.supp";
+        std::ofstream(suppressions) << "leak:__newlocale\nleak:__argz_add_sep\n";
+        return {"LC_ALL=" + locale, "LOCPATH=" + dir_->path().string(),
+                "LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string()};
     }
 
 private:
