@@ -1,5 +1,6 @@
 # Start-up of the console programs against one-line C and C++ programs,
-# vortell's first beep, and the C loop that whole calculator runs are held against.
+# vortell's first beep, the C loop that whole calculator runs are held against,
+# and a flood of keys at vortell's password.
 add_executable(first_line first_line.c)
 add_executable(first_line_cxx first_line_cxx.cpp)
 add_executable(gmp_product_loop gmp_product_loop.c)
@@ -10,4 +11,12 @@ if(TARGET e2e_harness)
   target_link_libraries(startup_bench PRIVATE e2e_harness GTest::gtest benchmark::benchmark)
   project_set_options(startup_bench)
   add_dependencies(startup_bench talumo kevrid vortell first_line first_line_cxx)
+endif()
+
+# A flood of keys at vortell's password, until its end.
+if(TARGET e2e_harness)
+  add_executable(keys_bench keys_bench.cpp whole_run.h)
+  target_link_libraries(keys_bench PRIVATE e2e_harness benchmark::benchmark)
+  project_set_options(keys_bench)
+  add_dependencies(keys_bench vortell)
 endif()
