@@ -1,7 +1,7 @@
 // What the page's tests share: the site served as a static host would, one
 // headless Chromium, the 80x25 screen read from the page's text, the native
 // programs for comparison.
-import { spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -22,13 +22,19 @@ export const TURNS = process.env.DOSPROGS_PAGE === 'turns';
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Polls `check` until it returns something truthy; fails with `what` after `ms`.
-export async function until(check, what, ms = 20000) {
+// How long a wait may take before it fails: a safety net for a machine busy
+// with other work (a page's first start compiles every program), never a
+// measure of speed.
+export const WAIT_MS = 60000;
+
+// Polls `check` until it returns something truthy; fails after `ms`, saying it
+// waited for `what`.
+export async function until(check, what, ms = WAIT_MS) {
   const end = Date.now() + ms;
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) throw new Error(`timed out after ${ms / 1000} s waiting for ${what}`);
     await sleep(10);
   }
 }
@@ -87,23 +93,24 @@ export async function openProgram(
 }
 
 // The 25 rows as the page shows them as text (the widget's DOM rows, once
-// they show what the widget holds), right trimmed, and the cursor (1-based
-// row and column).
+// they show what the widget holds, with all it was given written), right
+// trimmed, and the cursor (1-based row and column).
 export async function screen(page) {
   return until(
     () =>
-      page.evaluate(() => {
+      page.evaluate(async () => {
+        const { term } = window.dosprogs;
+        await new Promise((done) => term.write('', done));
         const rows = [...document.querySelectorAll('#screen .xterm-rows > div')].map((row) =>
           row.textContent.replace(/\u00a0/g, ' ').trimEnd(),
         );
-        const buffer = window.dosprogs.term.buffer.active;
+        const buffer = term.buffer.active;
         for (let i = 0; i < 25; ++i) {
           if (rows[i] !== buffer.getLine(i).translateToString(true).trimEnd()) return null;
         }
         return { rows, cursor: { row: buffer.cursorY + 1, column: buffer.cursorX + 1 } };
       }),
     'the page to show the screen',
-    2000,
   );
 }
 
@@ -111,8 +118,22 @@ export async function row(page, n) {
   return (await screen(page)).rows[n - 1] ?? '';
 }
 
-export async function waitForRow(page, n, text, ms) {
-  return until(async () => (await row(page, n)).includes(text), `row ${n} to show "${text}"`, ms);
+export async function waitForRow(page, n, text) {
+  return until(async () => (await row(page, n)).includes(text), `row ${n} to show "${text}"`);
+}
+
+// The keys the program took from the page since `countKeys` (the page's trace):
+// `keysTaken` waits until there are `n`.
+export function countKeys(page) {
+  return page.evaluate(() => {
+    window.dosprogs.trace = [];
+  });
+}
+export async function keysTaken(page, n) {
+  await until(
+    () => page.evaluate((n) => window.dosprogs.trace.filter((e) => e.what === 'key taken').length >= n, n),
+    `the program to take ${n} keys`,
+  );
 }
 
 // Answers talumo's two prompts, all but the last Enter (the caller's, which
@@ -138,11 +159,10 @@ export async function canvas(page) {
 }
 
 // The run's exit code once it ended.
-export async function exitCode(page, ms) {
+export async function exitCode(page) {
   return until(
     () => page.evaluate(() => (window.dosprogs.run.state === 'ended' ? { code: window.dosprogs.run.code } : null)),
     'the program to end',
-    ms,
   ).then((r) => r.code);
 }
 
@@ -168,23 +188,27 @@ export async function download(page, name) {
   }
 }
 
-// Runs a native program in a pseudo-terminal (util-linux `script`) in `cwd`,
-// typing each of `inputs` after its pause in milliseconds; resolves to the exit code.
-export function runNative(program, cwd, inputs) {
+// Runs a native program in `cwd` in a pseudo-terminal (the native build's
+// pty_driver, tests/e2e), taking `steps` in turn: {row, text} waits for row
+// `row` to hold `text`, {file} for `file` in `cwd`, {send} types its bytes.
+// Resolves to the exit code once the program ended.
+export function runNative(program, cwd, steps) {
+  const args = ['--cwd', cwd, '--timeout', `${WAIT_MS / 1000}`, join(NATIVE_BIN, program)];
+  for (const step of steps) {
+    if ('send' in step) args.push('--send', step.send);
+    else if ('file' in step) args.push('--file', step.file);
+    else args.push('--row', `${step.row}`, step.text);
+  }
   return new Promise((done, fail) => {
-    const child = spawn('script', ['-qec', join(NATIVE_BIN, program), '/dev/null'], {
-      cwd,
-      stdio: ['pipe', 'ignore', 'inherit'],
-      env: { ...process.env, SDL_AUDIODRIVER: 'dummy' },
-    });
-    child.on('error', fail);
-    child.on('exit', (code) => done(code));
-    (async () => {
-      for (const [pause, text] of inputs) {
-        await sleep(pause);
-        child.stdin.write(text);
-      }
-    })();
+    execFile(
+      join(NATIVE_BIN, 'pty_driver'),
+      args,
+      { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } },
+      (error, stdout, stderr) => {
+        if (error) fail(new Error(`native ${program}: ${stderr || error.message}`));
+        else done(Number(stdout.match(/^exit (-?\d+)$/m)[1]));
+      },
+    );
   });
 }
 

@@ -81,8 +81,10 @@ test('kevrid 4639!: the file as the native one; the next run starts afresh', asy
   try {
     assert.equal(
       await runNative('kevrid', dir, [
-        [300, '4639\r'],
-        [3000, '\r'],
+        { row: 3, text: 'Podaj argument :' },
+        { send: '4639\r' },
+        { file: 'KEVRID.TXT' },
+        { send: '\r' },
       ]),
       0,
     );
@@ -94,8 +96,9 @@ test('kevrid 4639!: the file as the native one; the next run starts afresh', asy
   await waitForRow(page, 3, 'Podaj argument :');
   await page.keyboard.type('4639');
   await page.keyboard.press('Enter');
-  await waitForRow(page, 3, 'Ilosc cyfr w wyniku : 14997', 60000);
-  await waitForRow(page, 4, 'KEVRID.TXT', 60000);
+  // The listing's last row, the file's last line: a key now ends the run, not the calculation.
+  await waitForRow(page, 25, expected.toString('latin1').split('\r\n').at(-1));
+  assert.equal(await row(page, 3), 'Ilosc cyfr w wyniku : 14997');
   await page.keyboard.press('Enter');
   assert.equal(await exitCode(page), 0);
   assert.match(await page.$eval('#status', (s) => s.textContent), /exit code 0/);

@@ -34,9 +34,12 @@ async function nativeFile(base, exponent) {
   const dir = await mkdtemp(join(tmpdir(), 'dosprogs-native-'));
   try {
     const code = await runNative('talumo', dir, [
-      [300, `${base}\r`],
-      [300, `${exponent}\r`],
-      [1000, 'x'],
+      { row: 3, text: 'Podaj podstawe potegi  :' },
+      { send: `${base}\r` },
+      { row: 4, text: 'Podaj wykladnik potegi :' },
+      { send: `${exponent}\r` },
+      { file: 'TALUMO.TXT' },
+      { send: 'x' },
     ]);
     assert.equal(code, 0, 'the native talumo');
     return await readFile(join(dir, 'TALUMO.TXT'));
@@ -96,7 +99,7 @@ test('a keystroke or Ctrl-C during the calculation keeps the earlier file', asyn
   ];
   const page = await openProgram(session, 'talumo');
   await enter(page, 2, 10);
-  await waitForRow(page, 4, 'TALUMO.TXT');
+  await waitForRow(page, 5, '1024'); // listed: a key now ends the run
   await page.keyboard.press('x');
   assert.equal(await exitCode(page), 0);
   const earlier = await download(page, 'TALUMO.TXT');
@@ -106,7 +109,7 @@ test('a keystroke or Ctrl-C during the calculation keeps the earlier file', asyn
     await enter(page, 1, 100000000);
     await until(async () => (await row(page, 2)).includes('%'), 'the calculation to show progress');
     await c.press(page);
-    assert.equal(await exitCode(page, 5000), c.code, c.name);
+    assert.equal(await exitCode(page), c.code, c.name);
     assert.equal(await row(page, c.row), c.shown, c.name);
     assert.deepEqual(await download(page, 'TALUMO.TXT'), earlier, c.name);
   }
