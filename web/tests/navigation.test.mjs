@@ -19,6 +19,23 @@ const listShown = (page) =>
     notice: document.getElementById('notice').checkVisibility() ? document.getElementById('notice').textContent : null,
   }));
 
+const LIST_ALONE = { run: null, runShown: false, about: true, notice: null };
+
+// Does `go`, which changes the page's address, and waits until the page's
+// hashchange handler has followed it: a handler of the test's, added after
+// the page's, has run.
+async function navigate(page, go, what) {
+  const before = await page.evaluate(() => {
+    if (window.hashChanges === undefined) {
+      window.hashChanges = 0;
+      window.addEventListener('hashchange', () => ++window.hashChanges);
+    }
+    return window.hashChanges;
+  });
+  await go();
+  await until(() => page.evaluate((n) => window.hashChanges > n, before), what);
+}
+
 // `key` pressed with `modifier` held.
 async function chord(page, modifier, key) {
   await page.keyboard.down(modifier);
@@ -101,6 +118,16 @@ test("a screen reader gets the console's rows and the status line", async () => 
   // The password typed, a capital last, is nowhere a screen reader looks.
   await page.keyboard.type('secreT');
   await until(async () => (await page.$eval('.xterm-helper-textarea', (t) => t.value)) === '', 'an empty input box');
+  // Looked at once what the keys drew would be read: a refused key's beep
+  // comes after it reached the page, and the rows for screen readers follow
+  // the widget's.
+  await page.keyboard.press('Tab');
+  await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), "the refused key's beep");
+  const { rows } = await screen(page);
+  await until(
+    () => page.$$eval('#console-text > div', (divs, rows) => divs.every((d, i) => d.textContent === rows[i]), rows),
+    'the rows for screen readers to follow the screen',
+  );
   assert.ok(!JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false })).includes('secre'));
   await page.close();
 });
@@ -119,20 +146,20 @@ test('Back ends the run and shows the list; the list alone shows no console', as
   const page = await session.browser.newPage();
   await page.goto(session.url);
   await until(() => page.evaluate(() => window.dosprogs.loaded), 'the programs to load');
-  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  assert.deepEqual(await listShown(page), LIST_ALONE);
   await page.click('#menu a[href="#talumo"]');
   await waitForRow(page, 3, 'Podaj podstawe potegi');
   await page.keyboard.type('2');
-  await page.goBack();
-  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  await navigate(page, () => page.goBack(), "the browser's Back");
+  assert.deepEqual(await listShown(page), LIST_ALONE);
   await page.keyboard.press('Enter'); // reaches no program
   await page.click('#menu a[href="#talumo"]');
   await until(async () => (await screen(page)).rows[2] === 'Podaj podstawe potegi  :', 'a fresh prompt');
   // "Back to the list" leaves no run behind it in the history.
-  await page.click('#back');
-  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
-  await page.goBack();
-  assert.deepEqual(await listShown(page), { run: null, runShown: false, about: true, notice: null });
+  await navigate(page, () => page.click('#back'), '"Back to the list"');
+  assert.deepEqual(await listShown(page), LIST_ALONE);
+  await navigate(page, () => page.goBack(), "the browser's Back from the list");
+  assert.deepEqual(await listShown(page), LIST_ALONE);
   await page.close();
 });
 
