@@ -2,7 +2,7 @@
 // canvas fitted to the window, the touch key row delivering what the keys do.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, openProgram, screen, sleep, startBrowser, until, waitForRow } from './harness.mjs';
+import { countKeys, exitCode, keysTaken, openProgram, screen, startBrowser, until, waitForRow } from './harness.mjs';
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const LANDSCAPE = { ...PHONE, width: 844, height: 390 };
@@ -98,7 +98,8 @@ test('a phone: all 80 columns in its width; the key row sends what Esc, Ctrl-C, 
         const { rows, cursor } = await screen(page);
         return rows[9] === 'Podaj haslo:' && cursor.row === 10 && cursor.column === 14;
       }, 'the prompt');
-      for (const key of keys) {
+      await countKeys(page);
+      for (const [i, key] of keys.entries()) {
         const name = key.slice(1);
         if (key[0] !== '*') {
           await page.keyboard.press(key);
@@ -111,9 +112,9 @@ test('a phone: all 80 columns in its width; the key row sends what Esc, Ctrl-C, 
         } else {
           await page.keyboard.press(physical[name]);
         }
-        if (name === 'Ctrl-C') await sleep(200); // as a break is taken, before the next key
+        if (name === 'Ctrl-C') await keysTaken(page, i + 1); // the break, taken as the program waits
       }
-      outcomes.push({ code: await exitCode(page, 5000), ...(await screen(page)) });
+      outcomes.push({ code: await exitCode(page), ...(await screen(page)) });
     }
     assert.deepEqual(outcomes[1], outcomes[0], keys.join(' '));
   }

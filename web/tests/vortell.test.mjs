@@ -2,7 +2,17 @@
 // Ctrl-C, and the beep of a refused key through the page's audio.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, expectedScreen, openProgram, screen, sleep, startBrowser, until, waitForRow } from './harness.mjs';
+import {
+  countKeys,
+  exitCode,
+  expectedScreen,
+  keysTaken,
+  openProgram,
+  screen,
+  startBrowser,
+  until,
+  waitForRow,
+} from './harness.mjs';
 
 const SEPARATOR = '\u2500'.repeat(49);
 let session;
@@ -27,7 +37,10 @@ test('a password and its code, as natively', async () => {
   await page.keyboard.type('Haslo12x');
   await page.keyboard.press('Backspace');
   await page.keyboard.type('3');
-  await sleep(300);
+  // A refused key last: the screen is sent to the page before its beep, so
+  // once the beep is heard whatever the keys before it drew is shown.
+  await page.keyboard.press('Tab');
+  await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), "the refused key's beep");
   let shown = await screen(page);
   assert.equal(shown.rows[9], 'Podaj haslo:');
   assert.equal(shown.rows[10], '');
@@ -90,17 +103,18 @@ test('Esc abandons at once and Ctrl-C ends with 255', async () => {
   ];
   for (const c of cases) {
     const page = await atPrompt();
-    for (const key of c.keys) {
+    await countKeys(page);
+    for (const [i, key] of c.keys.entries()) {
       if (key === 'Control+c') {
         await page.keyboard.down('Control');
         await page.keyboard.press('c');
         await page.keyboard.up('Control');
-        await sleep(200);
+        await keysTaken(page, i + 1); // the break, taken as the program waits, before the next key
       } else {
         await page.keyboard.press(key);
       }
     }
-    assert.equal(await exitCode(page, 5000), c.code, c.keys.join(' '));
+    assert.equal(await exitCode(page), c.code, c.keys.join(' '));
     const shown = await screen(page);
     assert.deepEqual(shown.rows.slice(9, 9 + c.rows.length), c.rows, c.keys.join(' '));
     assert.deepEqual(shown.cursor, c.cursor, c.keys.join(' '));
@@ -108,29 +122,50 @@ test('Esc abandons at once and Ctrl-C ends with 255', async () => {
   }
 });
 
+// Heard in the page's audio output: every sample after the analyser, through
+// a worklet on the audio thread, until the first sound has ended (a 20 ms
+// silence after it); its length and, from its sign changes, its pitch.
+const BEEP_RECORDER = `
+registerProcessor('beep-recorder', class extends AudioWorkletProcessor {
+  frame = 0; first = -1; last = -1; previous = 0; changes = 0; changesToLast = 0; done = false;
+  process([input]) {
+    const samples = input[0];
+    if (this.done || !samples) return !this.done;
+    for (const s of samples) {
+      ++this.frame;
+      const loud = Math.abs(s) > 0.01;
+      if (this.first < 0) {
+        if (!loud) continue;
+        this.first = this.frame;
+      }
+      if (Math.sign(s) !== Math.sign(this.previous) && s !== 0) ++this.changes;
+      this.previous = s;
+      if (loud) {
+        this.last = this.frame;
+        this.changesToLast = this.changes - 1;
+      } else if (this.frame - this.last > sampleRate / 50) {
+        const seconds = (this.last - this.first + 1) / sampleRate;
+        this.port.postMessage({ hertz: this.changesToLast / 2 / seconds, seconds });
+        this.done = true;
+        break;
+      }
+    }
+    return !this.done;
+  }
+});`;
+
 test('a refused key beeps at 250 Hz through the page audio, the screen untouched', async () => {
   const page = await atPrompt();
-  // The analyser holds the last 0.7 s of output. A watcher in the page keeps
-  // the first look that holds the whole beep, silence on both sides; its sign
-  // changes give the pitch.
-  await page.evaluate(() => {
-    const watch = setInterval(() => {
-      const a = window.dosprogs.analyser;
-      if (!a) return;
-      const samples = new Float32Array(a.fftSize);
-      a.getFloatTimeDomainData(samples);
-      const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
-      if (loud.length < 2 || loud[0] === 0 || loud[loud.length - 1] === samples.length - 1) return;
-      let changes = 0;
-      for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
-        if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
-      }
-      const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
-      window.heardBeep = { hertz: changes / 2 / seconds, seconds };
-      clearInterval(watch);
-    }, 50);
-  });
   await page.mouse.click(5, 5); // a gesture, which lets the page play sound
+  await until(() => page.evaluate(() => window.dosprogs.analyser !== undefined), 'the page audio');
+  await page.evaluate(async (code) => {
+    const a = window.dosprogs.analyser;
+    const module = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+    await a.context.audioWorklet.addModule(module);
+    const recorder = new AudioWorkletNode(a.context, 'beep-recorder');
+    recorder.port.onmessage = (e) => (window.heardBeep = e.data);
+    a.connect(recorder).connect(a.context.destination);
+  }, BEEP_RECORDER);
   // A refused key (not printable), then the page's thread busy while the beep
   // is made: both its changes reach the page together, and the beep must
   // still last its 10 ms.
@@ -144,7 +179,7 @@ test('a refused key beeps at 250 Hz through the page audio, the screen untouched
     tones.map((t) => t.hertz),
     [250, 0],
   );
-  const heard = await until(() => page.evaluate(() => window.heardBeep), 'the beep in the audio output', 5000);
+  const heard = await until(() => page.evaluate(() => window.heardBeep), 'the beep in the audio output');
   assert.ok(heard.hertz > 180 && heard.hertz < 330, `heard ${heard.hertz} Hz for ${heard.seconds} s`);
   assert.ok(heard.seconds > 0.005 && heard.seconds < 0.05, `heard for ${heard.seconds} s`);
   const shown = await screen(page);
