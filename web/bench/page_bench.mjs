@@ -22,6 +22,7 @@ import {
   canvas,
   openProgram,
   row,
+  screen,
   sleep,
   startBrowser,
   until,
@@ -160,8 +161,11 @@ async function pageArithmetic(session) {
 
 async function keyLatencies(session) {
   const page = await openProgram(session, 'vortell');
-  await waitForRow(page, 10, 'Podaj haslo:');
-  await sleep(300);
+  // At the prompt once the cursor is after it: keys before it are flushed.
+  await until(async () => {
+    const { rows, cursor } = await screen(page);
+    return rows[9] === 'Podaj haslo:' && cursor.row === 10 && cursor.column === 14;
+  }, 'the prompt');
   await page.evaluate(() => {
     window.dosprogs.trace = [];
   });

@@ -37,6 +37,15 @@ async function calculation(page) {
 
 const note = (page) => page.$eval('#files-note', (p) => (p.hidden ? '' : p.textContent));
 
+// Waits until the page is done keeping its last write of `name`, kept or not:
+// its mark of a newest write not yet kept (localStorage) is gone.
+function settled(page, name) {
+  return until(
+    () => page.evaluate((name) => localStorage.getItem(`dosprogs-newest:${name}`) === null, name),
+    `the write of ${name} kept or refused`,
+  );
+}
+
 test('storage full: the new file is offered, a line says it was not kept, here and in another tab, the older copy is gone', async () => {
   const session = await startBrowser();
   try {
@@ -48,6 +57,7 @@ test('storage full: the new file is offered, a line says it was not kept, here a
     await until(() => page.evaluate(() => window.dosprogs?.run?.state === 'running'), 'talumo to run');
     await runTalumo(page, 2, 100);
     assert.equal(await calculation(page), '2^100');
+    await settled(page, 'TALUMO.TXT');
     assert.equal(await note(page), '');
 
     // A second tab offers the write it hears of, with the same line.

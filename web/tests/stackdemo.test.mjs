@@ -4,7 +4,7 @@
 // the terminal.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { canvas, exitCode, openProgram, screen, sleep, startBrowser, until } from './harness.mjs';
+import { canvas, exitCode, openProgram, screen, startBrowser, until } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -64,14 +64,10 @@ test('hover shows a title, a click raises the square, a key ends with the report
 
   await move(600, 30);
   let before;
-  await until(
-    async () => {
-      before = await shoot(page);
-      return whiteInBar(before) > 20;
-    },
-    'the title in the status bar',
-    60000,
-  );
+  await until(async () => {
+    before = await shoot(page);
+    return whiteInBar(before) > 20;
+  }, 'the title in the status bar');
   const caption = () => page.$eval('#canvas-title', (e) => e.textContent);
   assert.equal(await caption(), 'Status bar: Status Bar, Id: 000', 'the title as text beside the canvas');
 
@@ -87,24 +83,19 @@ test('hover shows a title, a click raises the square, a key ends with the report
   assert.ok(target, 'a partly covered square');
 
   await move(target.x, target.y);
-  await until(
-    async () => {
-      const hovering = await shoot(page);
-      return whiteInBar(hovering) > 20 && barDiffers(hovering, before);
-    },
-    "the hovered square's title",
-    10000,
-  );
+  await until(async () => {
+    const hovering = await shoot(page);
+    return whiteInBar(hovering) > 20 && barDiffers(hovering, before);
+  }, "the hovered square's title");
   assert.match(await caption(), /^Status bar: Object: \d+, Color: \w+, Id: \d{3}$/);
 
+  // A press is seen however soon the button is let go (read as held or pressed since).
   await page.mouse.down();
-  await sleep(300);
   await page.mouse.up();
   await move(600, 30); // the drawn pointer off the raised square
   await until(
     async () => fullSquareAround(await shoot(page), target.color, target.x, target.y),
     'the clicked square on top',
-    10000,
   );
 
   await page.keyboard.press('a');
