@@ -199,16 +199,13 @@ export function runNative(program, cwd, steps) {
     else if ('file' in step) args.push('--file', step.file);
     else args.push('--row', `${step.row}`, step.text);
   }
+  const driver = join(NATIVE_BIN, 'pty_driver');
   return new Promise((done, fail) => {
-    execFile(
-      join(NATIVE_BIN, 'pty_driver'),
-      args,
-      { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } },
-      (error, stdout, stderr) => {
-        if (error) fail(new Error(`native ${program}: ${stderr || error.message}`));
-        else done(Number(stdout.match(/^exit (-?\d+)$/m)[1]));
-      },
-    );
+    execFile(driver, args, { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' } }, (error, stdout, stderr) => {
+      if (error?.code === 'ENOENT') fail(new Error(`no ${driver}: the native build with its tests makes it`));
+      else if (error) fail(new Error(`native ${program}: ${stderr || error.message}`));
+      else done(Number(stdout.match(/^exit (-?\d+)$/m)[1]));
+    });
   });
 }
 
