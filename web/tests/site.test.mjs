@@ -29,17 +29,19 @@ test("the service worker keeps every file of the site, by the build's list", asy
 
 test("a program starts on its own files, the others' still on the way", async () => {
   const page = await session.browser.newPage();
-  await page.setRequestInterception(true);
+  // The others' requests held in the browser's network layer. Only they are
+  // stopped there: puppeteer's interception of every request can leave a
+  // module the program's worker imports unanswered.
+  const cdp = await page.createCDPSession();
   const held = [];
-  page.on('request', (request) => {
-    if (/\/(kevrid|vortell|stackdemo)(-isolated)?\.(js|wasm)$/.test(request.url())) held.push(request);
-    else request.continue();
-  });
+  cdp.on('Fetch.requestPaused', ({ requestId }) => held.push(requestId));
+  const others = ['kevrid', 'vortell', 'stackdemo'];
+  await cdp.send('Fetch.enable', { patterns: others.map((name) => ({ urlPattern: `*/${name}*` })) });
   await page.goto(`${session.url}#talumo`);
   await waitForRow(page, 3, 'Podaj podstawe potegi  :');
-  assert.ok(held.length > 0, 'the others were asked for');
+  await until(() => held.length === 2 * others.length, "the others' scripts and code to be asked for");
   assert.equal(await page.evaluate(() => window.dosprogs.loaded), false);
-  for (const request of held) request.continue();
+  for (const requestId of held) await cdp.send('Fetch.continueRequest', { requestId });
   await until(() => page.evaluate(() => window.dosprogs.loaded), 'the others to load');
   await page.close();
 });
