@@ -123,34 +123,35 @@ test('Esc abandons at once and Ctrl-C ends with 255', async () => {
 });
 
 // Heard in the page's audio output: every sample after the analyser, through
-// a worklet on the audio thread, until the first sound has ended (a 20 ms
-// silence after it); its length and, from its sign changes, its pitch.
+// a worklet on the audio thread. Each sound, once a 20 ms silence ends it, is
+// posted: when it began (the context's seconds), its length and, from its sign
+// changes, its pitch.
 const BEEP_RECORDER = `
 registerProcessor('beep-recorder', class extends AudioWorkletProcessor {
-  frame = 0; first = -1; last = -1; previous = 0; changes = 0; changesToLast = 0; done = false;
+  first = -1; last = -1; previous = 0; changes = 0; changesToLast = 0;
   process([input]) {
-    const samples = input[0];
-    if (this.done || !samples) return !this.done;
-    for (const s of samples) {
-      ++this.frame;
+    const samples = input[0] ?? [];
+    for (let i = 0; i < samples.length; ++i) {
+      const s = samples[i];
+      const frame = currentFrame + i;
       const loud = Math.abs(s) > 0.01;
       if (this.first < 0) {
         if (!loud) continue;
-        this.first = this.frame;
+        this.first = frame;
+        this.changes = 0;
       }
       if (Math.sign(s) !== Math.sign(this.previous) && s !== 0) ++this.changes;
       this.previous = s;
       if (loud) {
-        this.last = this.frame;
+        this.last = frame;
         this.changesToLast = this.changes - 1;
-      } else if (this.frame - this.last > sampleRate / 50) {
+      } else if (frame - this.last > sampleRate / 50) {
         const seconds = (this.last - this.first + 1) / sampleRate;
-        this.port.postMessage({ hertz: this.changesToLast / 2 / seconds, seconds });
-        this.done = true;
-        break;
+        this.port.postMessage({ start: this.first / sampleRate, hertz: this.changesToLast / 2 / seconds, seconds });
+        this.first = -1;
       }
     }
-    return !this.done;
+    return true;
   }
 });`;
 
@@ -158,30 +159,47 @@ test('a refused key beeps at 250 Hz through the page audio, the screen untouched
   const page = await atPrompt();
   await page.mouse.click(5, 5); // a gesture, which lets the page play sound
   await until(() => page.evaluate(() => window.dosprogs.analyser !== undefined), 'the page audio');
+  // The sounds heard, and the audio clock as the page took each tone change.
   await page.evaluate(async (code) => {
     const a = window.dosprogs.analyser;
     const module = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
     await a.context.audioWorklet.addModule(module);
     const recorder = new AudioWorkletNode(a.context, 'beep-recorder');
-    recorder.port.onmessage = (e) => (window.heardBeep = e.data);
+    window.heard = [];
+    recorder.port.onmessage = (e) => window.heard.push(e.data);
     a.connect(recorder).connect(a.context.destination);
+    const { tones } = window.dosprogs;
+    window.toneTakenAt = [];
+    tones.push = (...changes) => {
+      window.toneTakenAt.push(a.context.currentTime);
+      return Array.prototype.push.apply(tones, changes);
+    };
   }, BEEP_RECORDER);
   // A refused key (not printable), then the page's thread busy while the beep
   // is made: both its changes reach the page together, and the beep must
-  // still last its 10 ms.
-  await page.evaluate(() => {
-    window.dosprogs.term.paste('\t');
-    for (const end = performance.now() + 200; performance.now() < end;);
-  });
-  await until(() => page.evaluate(() => window.dosprogs.tones.length >= 2), 'the beep');
-  const tones = await page.evaluate(() => window.dosprogs.tones);
-  assert.deepEqual(
-    tones.map((t) => t.hertz),
-    [250, 0],
-  );
-  const heard = await until(() => page.evaluate(() => window.heardBeep), 'the beep in the audio output');
-  assert.ok(heard.hertz > 180 && heard.hertz < 330, `heard ${heard.hertz} Hz for ${heard.seconds} s`);
-  assert.ok(heard.seconds > 0.005 && heard.seconds < 0.05, `heard for ${heard.seconds} s`);
+  // still last its 10 ms. That holds where the page took the second change
+  // before the beep began to sound; where the machine held the page up past
+  // that, the length says nothing, and another refused key is tried.
+  const beep = await until(async () => {
+    const count = await page.evaluate(() => {
+      window.dosprogs.term.paste('\t');
+      for (const end = performance.now() + 200; performance.now() < end;);
+      return window.heard.length;
+    });
+    await until(() => page.evaluate((n) => window.heard.length > n, count), 'the beep in the audio output');
+    const { tones, takenAt, heard } = await page.evaluate(() => ({
+      tones: window.dosprogs.tones.slice(-2),
+      takenAt: window.toneTakenAt.at(-1),
+      heard: window.heard.at(-1),
+    }));
+    assert.deepEqual(
+      tones.map((t) => t.hertz),
+      [250, 0],
+    );
+    return takenAt < heard.start && heard;
+  }, 'a beep whose changes the page took in time');
+  assert.ok(beep.hertz > 180 && beep.hertz < 330, `heard ${beep.hertz} Hz for ${beep.seconds} s`);
+  assert.ok(beep.seconds > 0.005 && beep.seconds < 0.05, `heard for ${beep.seconds} s`);
   const shown = await screen(page);
   assert.equal(shown.rows[9], 'Podaj haslo:');
   assert.deepEqual(shown.cursor, { row: 10, column: 14 });
