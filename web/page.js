@@ -77,6 +77,46 @@ term.onData((data) => {
   stamp('key queued');
 });
 
+// Text that reaches the widget's input box other than by a key it handles (an
+// on-screen keyboard's insert, an input method's composition and commit) is
+// the page's: sent as typed once committed, and the box emptied at once, so
+// that what is typed (vortell's password) is never in the box, the page or
+// the accessibility tree. The widget never sees a composition, so its
+// composition view never draws one at the cursor nor keeps it. Emptying the
+// box ends a composition: the input method's commit (its insertText) brings
+// the whole text. A dead key's accent alone stays until the next key composes
+// it, as the keyboard layout needs. Seen before the widget sees them.
+let accent = false; // a dead key composes with the next key
+let pressed = false; // the widget sends a key press's text itself
+function takeText(e) {
+  const box = term.textarea;
+  if (e.target !== box) return;
+  e.stopPropagation();
+  if (e.type === 'keydown') {
+    if (e.key === 'Dead') accent = true;
+    return;
+  }
+  if (e.type === 'compositionend' || (e.type === 'input' && !e.isComposing)) {
+    if (e.data && !(pressed && e.type === 'input')) term.input(e.data); // committed or inserted: typed
+    if (e.type === 'compositionend') accent = false;
+    pressed = false;
+  }
+  if (!accent) box.value = '';
+}
+for (const type of ['compositionstart', 'compositionupdate', 'compositionend', 'input'])
+  $('screen').addEventListener(type, takeText, { capture: true });
+// A dead key, and the keys an input method takes (229), are its; composed text follows.
+$('screen').addEventListener(
+  'keydown',
+  (e) => {
+    pressed = false;
+    if (e.isComposing || e.keyCode === 229 || e.key === 'Dead') takeText(e);
+    else accent = false;
+  },
+  { capture: true },
+);
+$('screen').addEventListener('keypress', () => (pressed = true), { capture: true });
+
 // ---- The canvas and the pointer over it, in 640x480 pixels.
 const canvas = $('graphics');
 const context2d = canvas.getContext('2d');
@@ -460,11 +500,6 @@ function showRun() {
   if (!term.element) {
     term.open($('screen'));
     term.textarea.setAttribute('aria-describedby', 'help'); // how to leave it
-    // What is typed leaves the widget's input box, where a screen reader would
-    // read it (vortell's password), once the widget has taken it.
-    term.textarea.addEventListener('input', (e) => {
-      if (!e.isComposing) setTimeout(() => (term.textarea.value = ''));
-    });
     new ResizeObserver(fitConsole).observe($('screen'));
   }
   fitConsole();
