@@ -7,7 +7,7 @@ import { Terminal } from './xterm.mjs';
 import { mirrorConsole } from './console_text.mjs';
 import { openFileStore } from './files.mjs';
 import { InputWriter, newInputBlock } from './input_ring.mjs';
-import { keepOffline } from './offline.mjs';
+import { keepOffline, outdated } from './offline.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
 // Files the programs write that the page keeps between visits and offers as downloads.
@@ -403,6 +403,12 @@ function finish(run, code) {
 }
 
 async function start(name) {
+  // Another tab took the site's newer version: this page's files are the
+  // older's, so the run starts on a fresh page of the newer.
+  if (outdated()) {
+    location.reload();
+    return;
+  }
   leaveRun();
   showRun();
   Object.assign(pointer, { held: 0, inside: false });

@@ -167,12 +167,20 @@ function fillDirectory(FS, files, kept) {
 async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
   pageTimeOrigin = timeOrigin;
   if (inputBlock) shared = new InputReader(inputBlock);
+  let running = false;
+  const failed = (e) => post({ type: 'failed', why: String(e) });
   try {
     const factory = (await import(script)).default;
     await factory({
       page,
+      // A module its script cannot instantiate, or start, could not start.
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code));
+        WebAssembly.instantiate(code, imports)
+          .then((instance) => receive(instance, code))
+          .catch((e) => {
+            if (running) throw e; // the program's own: its abort says so
+            failed(e);
+          });
         return {};
       },
       preRun: [(module) => fillDirectory(module.FS, files, kept)],
@@ -180,10 +188,13 @@ async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
       printErr: (text) => console.warn(text),
       onAbort: (what) => post({ type: 'abort', what: String(what) }),
       // Just before the program starts, which may block this worker until it ends.
-      onRuntimeInitialized: () => post({ type: 'running' }),
+      onRuntimeInitialized: () => {
+        running = true;
+        post({ type: 'running' });
+      },
     });
   } catch (e) {
-    post({ type: 'failed', why: String(e) });
+    failed(e);
   }
 }
 
