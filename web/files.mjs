@@ -8,6 +8,9 @@
 // older stored copy goes, and until it has (or the write is kept) a mark in
 // localStorage says a newer write was seen, so no later visit offers that copy.
 
+// Sites on one origin (under /a/ and /b/ of one host) each keep their own:
+// the site at the root under the names every earlier version used, one under
+// a path under names that end with the path (see siteNames).
 const DATABASE = 'dosprogs';
 const STORE = 'files';
 const CHANNEL = 'dosprogs-files';
@@ -15,6 +18,12 @@ const CHANNEL = 'dosprogs-files';
 const LEGACY_PREFIX = 'dosprogs:';
 // name -> {at, tab} of the newest write seen that may not be kept yet.
 const MARK_PREFIX = 'dosprogs-newest:';
+
+// The names the site at `path` ('/', '/a/') keeps its files under.
+function siteNames(path) {
+  const own = path === '/' ? '' : path;
+  return { database: DATABASE + own, channel: CHANNEL + own, mark: `${MARK_PREFIX}${own}` };
+}
 
 // Each tab's writes are told apart by its id where two share a millisecond.
 const TAB = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
@@ -37,13 +46,20 @@ function done(request) {
   });
 }
 
-// The database, or a failure: refused, broken, or no answer within `ms` (a
-// run must not wait on it for ever). One that answers later is handed to
-// `late`.
-function openDatabase(ms, late) {
+// The database `name`, or a failure: refused, broken, or no answer within
+// `ms` (a run must not wait on it for ever). One that answers later is handed
+// to `late`. `existing`: one that is not there fails, and is not made.
+function openDatabase(name, ms, late, { existing = false } = {}) {
   return new Promise((resolve, reject) => {
-    const request = indexedDB.open(DATABASE, 1);
-    request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+    const request = indexedDB.open(name, 1);
+    request.onupgradeneeded = () => {
+      if (existing) {
+        request.transaction.abort();
+        return;
+      }
+      request.result.createObjectStore(STORE);
+      request.result.created = true; // new: nothing kept yet
+    };
     let timedOut = false;
     const timer = setTimeout(() => {
       timedOut = true;
@@ -89,9 +105,9 @@ function forgetLegacy(name) {
   }
 }
 
-function readMark(name) {
+function readMark(prefix, name) {
   try {
-    const mark = JSON.parse(localStorage.getItem(MARK_PREFIX + name));
+    const mark = JSON.parse(localStorage.getItem(prefix + name));
     return typeof mark?.at === 'number' && typeof mark.tab === 'string' ? { at: mark.at, tab: mark.tab } : null;
   } catch {
     return null; // storage refused, or not a mark
@@ -99,10 +115,10 @@ function readMark(name) {
 }
 
 // Marks `write` as the newest seen of `name`, unless a newer one is marked.
-function mark(name, write) {
+function mark(prefix, name, write) {
   try {
-    if (newer(write, readMark(name))) {
-      localStorage.setItem(MARK_PREFIX + name, JSON.stringify({ at: write.at, tab: write.tab }));
+    if (newer(write, readMark(prefix, name))) {
+      localStorage.setItem(prefix + name, JSON.stringify({ at: write.at, tab: write.tab }));
     }
   } catch {
     // storage full or refused: a failed removal of the older copy goes unrecorded
@@ -111,24 +127,28 @@ function mark(name, write) {
 
 // `name` is kept as `write` or newer, or nothing older is stored: the mark
 // goes unless it is of a newer write.
-function unmark(name, write) {
-  const marked = readMark(name);
+function unmark(prefix, name, write) {
+  const marked = readMark(prefix, name);
   if (!marked || newer(marked, write)) return;
   try {
-    localStorage.removeItem(MARK_PREFIX + name);
+    localStorage.removeItem(prefix + name);
   } catch {
     // storage refused
   }
 }
 
 // The store of `names`; `changed()` is called whenever what it offers changes.
-export function openFileStore(names, changed) {
+// `path`: the site's ('/', '/a/'); `adopt`: a site under a path that was open
+// before (so under an earlier version, which kept its files under the root
+// site's names) takes those into its new database.
+export function openFileStore(names, changed, { path = '/', adopt = false } = {}) {
+  const site = siteNames(path);
   const latest = new Map(); // name -> {bytes, at, tab}
   const unkept = new Set(); // names whose newest write here could not be kept
   let database = null;
   // The newest writes earlier visits saw and may not have kept: no older
   // copy of these is offered.
-  const seen = new Map(names.map((name) => [name, readMark(name)]));
+  const seen = new Map(names.map((name) => [name, readMark(site.mark, name)]));
   const outdated = (name, write) => seen.get(name) !== null && newer(seen.get(name), write);
 
   // A write seen here (this tab's, another's, or the stored one): the newest stays.
@@ -142,7 +162,7 @@ export function openFileStore(names, changed) {
 
   let channel = null;
   try {
-    channel = new BroadcastChannel(CHANNEL);
+    channel = new BroadcastChannel(site.channel);
     channel.onmessage = ({ data }) => {
       // Another tab could not keep its write: so says this tab if it offers it.
       if (data.unkept) {
@@ -191,18 +211,18 @@ export function openFileStore(names, changed) {
     const stored = await Promise.all(names.map((name) => done(files.get(name))));
     for (const [i, name] of names.entries()) {
       if (!stored[i]) {
-        unmark(name, seen.get(name)); // nothing older to withhold
+        unmark(site.mark, name, seen.get(name)); // nothing older to withhold
       } else if (outdated(name, stored[i])) {
         try {
           await dropOlder(name, seen.get(name));
-          unmark(name, seen.get(name));
+          unmark(site.mark, name, seen.get(name));
         } catch {
           unkept.add(name);
           changed();
         }
       } else {
         offer(name, stored[i]);
-        unmark(name, stored[i]);
+        unmark(site.mark, name, stored[i]);
       }
     }
     return stored;
@@ -224,7 +244,7 @@ export function openFileStore(names, changed) {
       if (write.tab !== TAB) continue;
       try {
         await keep(name, write);
-        unmark(name, write);
+        unmark(site.mark, name, write);
         if (latest.get(name) === write) unkept.delete(name);
       } catch {
         continue; // still full or refused: the note stays
@@ -233,21 +253,39 @@ export function openFileStore(names, changed) {
     }
   }
 
+  // What the root names' database holds, where earlier versions kept every
+  // site's files, kept in this site's new one.
+  async function adoptShared() {
+    const shared = await openDatabase(DATABASE, 3000, (late) => late.close(), { existing: true });
+    try {
+      const files = shared.transaction(STORE).objectStore(STORE);
+      const stored = await Promise.all(names.map((name) => done(files.get(name))));
+      for (const [i, name] of names.entries()) if (stored[i]) await keep(name, stored[i]);
+    } finally {
+      shared.close();
+    }
+  }
+
+  // The legacy entries are the root site's: a site under a path takes them
+  // too, and leaves them for the others.
+  const forget = (name) => path === '/' && forgetLegacy(name);
+
   const ready = (async () => {
     try {
-      database = await openDatabase(3000, adoptLate);
+      database = await openDatabase(site.database, 3000, adoptLate);
+      if (database.created && adopt && path !== '/') await adoptShared().catch(() => {});
       const stored = await takeStored();
       for (const { name, ...write } of legacyFiles(names)) {
         if (!outdated(name, write)) {
           if (!stored[names.indexOf(name)]) await keep(name, write);
           offer(name, write);
         }
-        forgetLegacy(name);
+        forget(name);
       }
     } catch {
       database = null; // refused or broken: files last for the visit
       for (const { name, ...write } of legacyFiles(names)) {
-        if (outdated(name, write)) forgetLegacy(name);
+        if (outdated(name, write)) forget(name);
         else offer(name, write);
       }
     }
@@ -267,7 +305,7 @@ export function openFileStore(names, changed) {
       if (previous && !newer(write, previous)) write.at = previous.at + 1;
       unkept.delete(name);
       offer(name, write);
-      mark(name, write);
+      mark(site.mark, name, write);
       try {
         channel?.postMessage({ name, ...write });
       } catch {
@@ -278,7 +316,7 @@ export function openFileStore(names, changed) {
           if (database === null) throw new Error('no storage');
           return keep(name, write);
         })
-        .then(() => unmark(name, write))
+        .then(() => unmark(site.mark, name, write))
         .catch(async () => {
           if (latest.get(name) !== write) return;
           unkept.add(name);
@@ -291,7 +329,7 @@ export function openFileStore(names, changed) {
           if (database === null) return; // the mark stays: the next visit withholds an older copy
           try {
             await dropOlder(name, write);
-            unmark(name, write);
+            unmark(site.mark, name, write);
           } catch {
             // the mark stays
           }

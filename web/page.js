@@ -220,7 +220,13 @@ function setTone(hertz, at = performance.now()) {
 }
 
 // ---- The kept files (files.mjs), offered as downloads: always the newest write.
-const files = openFileStore(KEPT_FILES, showFiles);
+// This site's own, by its path; a page its own service worker served (not
+// that of a site above it) is of a site open before, whose files an earlier
+// version may have kept under the root site's names.
+const files = openFileStore(KEPT_FILES, showFiles, {
+  path: new URL('./', import.meta.url).pathname,
+  adopt: navigator.serviceWorker?.controller?.scriptURL === new URL('service-worker.js', import.meta.url).href,
+});
 const downloads = new Map(); // name -> {bytes, url}
 
 function showFiles() {

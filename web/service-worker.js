@@ -3,7 +3,13 @@
 // writes the next line: the site's files, by the build's own list, and a
 // version made from their contents.
 const SITE = { version: 'unbuilt', files: [] };
-const CACHE = `dosprogs-${SITE.version}`;
+// Each site on the origin keeps its own copy, named by its path (its scope):
+// the root site's as every earlier version named it, one under /a/ as
+// `dosprogs/a/VERSION`.
+const PATH = new URL(self.registration.scope).pathname;
+const PREFIX = PATH === '/' ? 'dosprogs-' : `dosprogs${PATH}`;
+const CACHE = PREFIX + SITE.version;
+const ours = (name) => name.startsWith(PREFIX) && !name.slice(PREFIX.length).includes('/');
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
@@ -25,7 +31,7 @@ self.addEventListener('activate', (event) => {
   event.waitUntil(
     (async () => {
       for (const name of await caches.keys()) {
-        if (name.startsWith('dosprogs-') && name !== CACHE) await caches.delete(name);
+        if (ours(name) && name !== CACHE) await caches.delete(name); // an older version of this site
       }
       await self.clients.claim();
     })(),
