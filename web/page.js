@@ -164,8 +164,22 @@ canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
 // ---- The speaker: a square wave while it is on. Audio starts at the first
 // user gesture, as browsers require; until then, and where it is refused,
-// tones are silent.
-const speaker = { context: null, oscillator: null, gain: null, hertz: 0, offset: NaN, last: 0 };
+// tones are silent. The audio runs only while it has something to play: once
+// the speaker has been off a second it is suspended (running, it keeps the
+// browser's audio busy at rest), and the next tone resumes it, its changes
+// waiting for that and then played as they came.
+const speaker = {
+  context: null,
+  oscillator: null,
+  gain: null,
+  hertz: 0,
+  offset: NaN,
+  last: 0,
+  awake: false, // running, or asked to
+  waiting: [], // changes made while it resumes
+  quiet: 0, // the timer that suspends it
+};
+const QUIET = 1000; // ms of silence before the audio is suspended
 
 function startAudio() {
   if (speaker.context !== null) return;
@@ -180,7 +194,7 @@ function startAudio() {
     oscillator.connect(gain).connect(audio.destination);
     gain.connect(analyser);
     oscillator.start();
-    Object.assign(speaker, { context: audio, oscillator, gain });
+    Object.assign(speaker, { context: audio, oscillator, gain, awake: audio.state === 'running' });
     dosprogs.analyser = analyser;
     setTone(speaker.hertz);
   } catch (e) {
@@ -201,10 +215,17 @@ function setTone(hertz, at = performance.now()) {
   const starting = speaker.hertz === 0 && hertz > 0;
   speaker.hertz = hertz;
   if (!speaker.context) return;
+  clearTimeout(speaker.quiet);
+  // Suspended by the browser (another tab's audio, the system): resumed too.
+  if (speaker.context.state !== 'running' && speaker.waiting.length === 0) speaker.awake = false;
+  if (speaker.awake) play(hertz, at, starting);
+  else if (hertz > 0 || speaker.waiting.length > 0) wake({ hertz, at, starting });
+  if (hertz === 0) speaker.quiet = setTimeout(rest, QUIET);
+}
+
+function play(hertz, at, starting) {
   try {
-    const audio = speaker.context;
-    if (audio.state === 'suspended') audio.resume().catch(() => {});
-    const now = audio.currentTime;
+    const now = speaker.context.currentTime;
     let when = at / 1000 + speaker.offset;
     if (!(when >= now) || (starting && when > now + 2 * TONE_LEAD)) {
       speaker.offset = now + TONE_LEAD - at / 1000;
@@ -217,6 +238,29 @@ function setTone(hertz, at = performance.now()) {
   } catch (e) {
     // a refused or closed audio context stays silent
   }
+}
+
+function wake(change) {
+  speaker.waiting.push(change);
+  if (speaker.waiting.length > 1) return;
+  speaker.context.resume().then(
+    () => {
+      speaker.awake = true;
+      for (const { hertz, at, starting } of speaker.waiting.splice(0)) play(hertz, at, starting);
+    },
+    () => (speaker.waiting.length = 0), // refused: silent
+  );
+}
+
+function rest() {
+  const audio = speaker.context;
+  if (!speaker.awake || speaker.hertz !== 0 || speaker.waiting.length > 0) return;
+  if (audio.currentTime < speaker.last) {
+    speaker.quiet = setTimeout(rest, QUIET); // the last change is still to play
+    return;
+  }
+  speaker.awake = false;
+  audio.suspend().catch(() => {});
 }
 
 // ---- The kept files (files.mjs), offered as downloads: always the newest write.

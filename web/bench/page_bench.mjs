@@ -269,6 +269,7 @@ try {
     }
   }
   if (part('rest')) {
+    const opened = Date.now();
     const atPrompt = await openProgram(session, 'vortell');
     await waitForRow(atPrompt, 10, 'Podaj haslo:');
     // Past the browser's own start-up work: the service worker's copy of the
@@ -278,9 +279,21 @@ try {
     );
     await sleep(10000);
     const rest = await cpuShare(session, 10);
+    // Keys typed (the first starts the page's audio), the program ended on
+    // screen; measured past the browser's own work of its first 35 s or so
+    // after a page opens (1.8% of a core from 20 to 35 s, keys or none).
+    await atPrompt.keyboard.type('ab');
+    await atPrompt.keyboard.press('Escape');
+    await until(() => atPrompt.evaluate(() => window.dosprogs.run.state === 'ended'), 'the end');
+    await sleep(Math.max(3000, opened + 45000 - Date.now()));
+    const afterKeys = await cpuShare(session, 10);
+    const audio = await atPrompt.evaluate(() => window.dosprogs.analyser?.context.state ?? 'none');
     await atPrompt.close();
     console.log(
       `at rest at a prompt: ${(rest * 100).toFixed(2)}% of a core for all the browser's processes (goal: under 1%)`,
+    );
+    console.log(
+      `at rest after keys, the program ended: ${(afterKeys * 100).toFixed(2)}% of a core, audio ${audio} (goal: 0.6% or less)`,
     );
   }
   if (part('keys')) {

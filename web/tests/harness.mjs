@@ -214,3 +214,28 @@ export function runNative(program, cwd, steps) {
 export function expectedScreen(program, name) {
   return readFile(join(root, program, 'expected_screens', `${name}.txt`), 'utf8');
 }
+
+// Watches the page's audio output (its analyser holds the last 0.7 s) for
+// the first look that holds a whole beep, silence on both sides; resolves to
+// its pitch (from its sign changes) and length once one is heard.
+export async function heardBeep(page, ms = 5000) {
+  await page.evaluate(() => {
+    window.heardBeep = null;
+    const watch = setInterval(() => {
+      const a = window.dosprogs.analyser;
+      if (!a) return;
+      const samples = new Float32Array(a.fftSize);
+      a.getFloatTimeDomainData(samples);
+      const loud = samples.map((s, i) => (Math.abs(s) > 0.01 ? i : -1)).filter((i) => i >= 0);
+      if (loud.length < 2 || loud[0] === 0 || loud[loud.length - 1] === samples.length - 1) return;
+      let changes = 0;
+      for (let i = loud[0] + 1; i <= loud[loud.length - 1]; ++i) {
+        if (Math.sign(samples[i]) !== Math.sign(samples[i - 1]) && samples[i] !== 0) ++changes;
+      }
+      const seconds = (loud[loud.length - 1] - loud[0] + 1) / a.context.sampleRate;
+      window.heardBeep = { hertz: changes / 2 / seconds, seconds };
+      clearInterval(watch);
+    }, 50);
+  });
+  return () => until(() => page.evaluate(() => window.heardBeep), 'the beep in the audio output', ms);
+}
