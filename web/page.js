@@ -556,6 +556,7 @@ function showRun() {
   if (!term.element) {
     term.open($('screen'));
     term.textarea.setAttribute('aria-describedby', 'help'); // how to leave it
+    term.textarea.addEventListener('focus', () => (term.textarea.tabIndex = 0)); // back in the Tab order
     new ResizeObserver(fitConsole).observe($('screen'));
   }
   fitConsole();
@@ -644,15 +645,20 @@ for (const button of $('keys').querySelectorAll('button')) {
 $('screen').addEventListener('click', () => term.focus());
 
 // Tab is a program key: Ctrl+] leaves the console, and Tab does once the
-// program has ended. Seen before the widget sees them.
+// program has ended. Left so, the console is out of the Tab order, so that
+// Tab reaches the rest of the page (the files, the licences) rather than
+// the console again, until it has the keys back: a click, or Ctrl+] again
+// from anywhere on the page. Seen before the widget sees them.
+// Ctrl+Alt is AltGr on Windows, where ']' may be AltGr+9: the program's key.
+const wayOut = (e) =>
+  e.ctrlKey && !(e.altKey || e.getModifierState('AltGraph')) && (e.key === ']' || e.code === 'BracketRight');
 $('screen').addEventListener(
   'keydown',
   (e) => {
-    // Ctrl+Alt is AltGr on Windows, where ']' may be AltGr+9: the program's key.
-    const altGr = e.altKey || e.getModifierState('AltGraph');
-    if (e.ctrlKey && !altGr && (e.key === ']' || e.code === 'BracketRight')) {
+    if (wayOut(e)) {
       e.preventDefault();
       e.stopPropagation();
+      term.textarea.tabIndex = -1;
       ($('again').hidden ? $('back') : $('again')).focus();
     } else if (e.key === 'Tab' && (current === null || current.ended)) {
       e.stopPropagation(); // the browser moves the focus
@@ -660,6 +666,12 @@ $('screen').addEventListener(
   },
   { capture: true },
 );
+document.addEventListener('keydown', (e) => {
+  if (wayOut(e) && !$('run').hidden && !$('screen').contains(e.target)) {
+    e.preventDefault();
+    term.focus();
+  }
+});
 
 // A click elsewhere on the page leaves the keys with the program.
 document.addEventListener('pointerup', (e) => {
