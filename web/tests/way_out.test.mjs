@@ -37,7 +37,11 @@ test('after Ctrl+], Tab reaches the download and licence links while the program
   }, 'the prompt');
 
   const tones = await page.evaluate(() => window.dosprogs.tones.filter((t) => t.hertz > 0).length);
+  // The console's focus is shown around it, not by its cursor's shape alone.
+  const outline = () => page.$eval('#screen-box', (e) => getComputedStyle(e).outlineStyle);
+  assert.equal(await outline(), 'solid');
   await chord(page, 'Control', ']');
+  assert.equal(await outline(), 'none');
   const order = [await focused(page)];
   for (let i = 0; i < 3; ++i) {
     await page.keyboard.press('Tab');
@@ -47,6 +51,7 @@ test('after Ctrl+], Tab reaches the download and licence links while the program
 
   await chord(page, 'Control', ']');
   assert.equal(await focused(page), 'xterm-helper-textarea');
+  assert.equal(await outline(), 'solid');
   await page.keyboard.press('Escape'); // the program's key again
   assert.equal(await exitCode(page), 0);
   assert.equal((await screen(page)).rows[11], 'Program przerwany!');
@@ -74,6 +79,20 @@ test('in a low window (200% zoom) the line saying how to leave the console is in
     for (const box of [shown.help, shown.console]) {
       assert.ok(box.top >= 0 && box.bottom <= shown.height && box.right <= shown.width, what);
     }
+    await page.close();
+  }
+});
+
+test('on a phone the help speaks of taps, not of keys it lacks', async () => {
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  for (const [viewport, shown, unseen] of [
+    [phone, /tap on the console/, /Ctrl/],
+    [{ width: 1366, height: 768 }, /Ctrl\s*\+\s*\]/, /tap/],
+  ]) {
+    const page = await openProgram(session, 'vortell', { viewport });
+    const help = await page.$eval('#help', (e) => e.innerText);
+    assert.match(help, shown, `${viewport.width}x${viewport.height}`);
+    assert.doesNotMatch(help, unseen, `${viewport.width}x${viewport.height}`);
     await page.close();
   }
 });
