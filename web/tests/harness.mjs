@@ -218,7 +218,7 @@ export function expectedScreen(program, name) {
 // Watches the page's audio output (its analyser holds the last 0.7 s) for
 // the first look that holds a whole beep, silence on both sides; resolves to
 // its pitch (from its sign changes) and length once one is heard.
-export async function heardBeep(page, ms = 5000) {
+export async function listenForBeep(page, ms = 5000) {
   await page.evaluate(() => {
     window.heardBeep = null;
     const watch = setInterval(() => {

@@ -2,7 +2,7 @@
 // the next beep, which resumes it, heard whole.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { exitCode, heardBeep, openProgram, screen, startBrowser, until, waitForRow } from './harness.mjs';
+import { exitCode, listenForBeep, openProgram, screen, startBrowser, until, waitForRow } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -18,7 +18,7 @@ test('the audio rests while the speaker is off; a beep resumes it, whole, and it
   await page.mouse.click(5, 5); // a gesture, which lets the page play sound
   await until(async () => (await audioState(page)) === 'suspended', 'the audio suspended at rest');
   for (let beep = 0; beep < 2; ++beep) {
-    const heard = await heardBeep(page);
+    const heard = await listenForBeep(page);
     await page.keyboard.press('Tab'); // refused: a beep
     const { hertz, seconds } = await heard();
     assert.ok(hertz > 180 && hertz < 330, `heard ${hertz} Hz for ${seconds} s`);
