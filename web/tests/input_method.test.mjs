@@ -62,7 +62,7 @@ test('a password composed and committed reaches vortell and is nowhere on the pa
   await page.close();
 });
 
-test('a composition committed with other text, a dead key and an on-screen keyboard each type what they commit', async () => {
+test("a composition committed with other text, a dead key and a phone's keyboard each type what they commit", async () => {
   const cases = [
     // Composed, then committed as the input method chose.
     {
@@ -74,11 +74,11 @@ test('a composition committed with other text, a dead key and an on-screen keybo
     },
     // A dead key's tilde, composed with the next key (a space: the tilde alone).
     { steps: [['dead'], ['compose', '~'], ['commit', '~'], ['insert', 'z']], typed: '~z' },
-    // An on-screen keyboard inserts each letter without a key.
+    // A phone's keyboard: each letter's text within a key the input method takes (229).
     {
       steps: [
-        ['insert', 'k'],
-        ['insert', 'l'],
+        ['ime key', 'k'],
+        ['ime key', 'l'],
       ],
       typed: 'kl',
     },
@@ -92,6 +92,11 @@ test('a composition committed with other text, a dead key and an on-screen keybo
       if (what === 'dead') {
         const key = { key: 'Dead', code: 'Backquote', modifiers: 8, windowsVirtualKeyCode: 192 };
         await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+        await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      } else if (what === 'ime key') {
+        const key = { key: 'Unidentified', windowsVirtualKeyCode: 229 };
+        await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+        await cdp.send('Input.insertText', { text });
         await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
       } else if (what === 'compose') {
         await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
