@@ -240,13 +240,17 @@ function play(hertz, at, starting) {
   }
 }
 
+// A resume the browser holds back (a hidden tab) plays, once it comes, the
+// changes of the last second, else the speaker's last state alone.
 function wake(change) {
   speaker.waiting.push(change);
   if (speaker.waiting.length > 1) return;
   speaker.context.resume().then(
     () => {
       speaker.awake = true;
-      for (const { hertz, at, starting } of speaker.waiting.splice(0)) play(hertz, at, starting);
+      const changes = speaker.waiting.splice(0);
+      const recent = changes.filter((c) => performance.now() - c.at < 1000);
+      for (const { hertz, at, starting } of recent.length > 0 ? recent : changes.slice(-1)) play(hertz, at, starting);
     },
     () => (speaker.waiting.length = 0), // refused: silent
   );
