@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "platform/bgi.h"
+#include "platform/core/system_clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/sdl/sdl_display.h"
-#include "platform/term/system_clock.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     if (argc > 1) g_seconds = std::atof(argv[1]);
     if (chdir(DOSPROGS_BIN_DIR) != 0) return 1;  // the driver file is there
     platform::ScriptedBackend backend;           // keys come from the window only
-    term::SystemClock clock;                     // real time, as the window waits it
+    platform::SystemClock clock;                 // real time, as the window waits it
     platform::RunProgram(platform::Devices{backend, backend, clock, &g_window}, Probe);
     return 0;
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "platform/core/system_clock.h"
 #include "platform/term/key_decoder.h"
-#include "platform/term/system_clock.h"
 #include "platform/term/tty_backend.h"
 
 namespace {
@@ -22,7 +22,7 @@ void BM_PollInputNoWait(benchmark::State& state) {
         return;
     }
     std::string error;
-    term::SystemClock clock;
+    platform::SystemClock clock;
     auto backend = term::TtyBackend::Open(slave, slave, clock, error);
     if (!backend) {
         state.SkipWithError(error.c_str());

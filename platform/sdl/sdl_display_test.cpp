@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/system_clock.h"
 #include "platform/graphics/paint.h"
 #include "platform/keys.h"
 #include "platform/model/key_buffer.h"
-#include "platform/term/system_clock.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ protected:
         return words;
     }
 
-    term::SystemClock clock_;  // real time, as the window's waits take it
+    platform::SystemClock clock_;  // real time, as the window's waits take it
     std::unique_ptr<platform::Display> display_;
     SDL_Window* window_ = nullptr;
 };
@@ -336,7 +336,7 @@ TEST(SdlDisplay, OpenFailsWithoutASessionToShowIn) {
         env.Set("WAYLAND_DISPLAY", nullptr);
         env.Set("SDL_VIDEODRIVER", c.video_driver);
         auto display = graphics::MakeSdlDisplay();
-        term::SystemClock clock;
+        platform::SystemClock clock;
         EXPECT_FALSE(display->Open(clock));
         display->Close();
     }

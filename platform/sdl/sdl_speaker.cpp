@@ -8,8 +8,6 @@
 #include <chrono>
 #include <type_traits>
 
-#include "platform/core/run_state.h"
-
 namespace sdl {
 
 // SDL2 is loaded at the first tone: a console program that never sounds one
@@ -49,13 +47,6 @@ struct Speaker::Library {
 namespace {
 
 constexpr int16_t kAmplitude = 6000;  // well below full scale: a beep, not a blast
-
-// On the run's clock.
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               platform::RunDevices().clock.MonotonicNow())
-        .count();
-}
 
 // The sound libraries report a missing device on standard error, which is
 // usually the terminal the screen is drawn on. ALSA's reports, then and later
@@ -98,8 +89,8 @@ void Callback(void* user, Uint8* stream, int length) {
 
 }  // namespace
 
-Speaker::Speaker(std::function<void()> bell)
-    : bell_(std::move(bell)), sdl_(std::make_unique<Library>()) {}
+Speaker::Speaker(platform::Clock& clock, std::function<void()> bell)
+    : clock_(clock), bell_(std::move(bell)), sdl_(std::make_unique<Library>()) {}
 
 // The library stays loaded to the end of the program: SDL's threads and exit
 // handlers may still refer to it.
@@ -141,7 +132,9 @@ void Speaker::Tone(int hertz) {
         state_ = OpenDevice() ? State::kOpen : State::kBellOnly;
     if (state_ == State::kOpen) {
         sdl_->LockAudioDevice(device_);
-        schedule_.Set(hertz, NowMs());
+        schedule_.Set(
+            hertz,
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock_.MonotonicNow()).count());
         sdl_->UnlockAudioDevice(device_);
     } else if (state_ == State::kBellOnly && starts && bell_) {
         bell_();

@@ -1,7 +1,7 @@
-// The speaker over SDL2 audio: a square wave while a tone is on. The library
-// is loaded and the audio device opened at the first tone; where either
-// cannot be, `bell` is called at every tone instead (the terminal's bell).
-// Never an error or a stall.
+// The speaker over SDL2 audio: a square wave while a tone is on, timed on the
+// run's clock. The library is loaded and the audio device opened at the first
+// tone; where either cannot be, `bell` is called at every tone instead (the
+// terminal's bell). Never an error or a stall.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace sdl {
 
 class Speaker : public platform::ToneOutput {
 public:
-    explicit Speaker(std::function<void()> bell);
+    Speaker(platform::Clock& clock, std::function<void()> bell);
     ~Speaker() override;
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -30,6 +30,7 @@ private:
     struct Library;
     bool OpenDevice();
 
+    platform::Clock& clock_;
     std::function<void()> bell_;
     std::unique_ptr<Library> sdl_;
     State state_ = State::kUnopened;

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/core/system_clock.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/start/command_line.h"
 #include "platform/start/terminal_run.h"
-#include "platform/term/system_clock.h"
 #include "platform/term/tty_backend.h"
 
 namespace platform {
@@ -45,14 +45,14 @@ void PauseUntilKey(term::TtyBackend& tty) {
 int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
     if (int code; AnswerCommandLine(code)) return code;
     std::string error;
-    term::SystemClock clock;
+    SystemClock clock;
     term::TtyBackend::SetEndingSignalCleanup(files::remove_unfinished_after_signal);
     std::unique_ptr<term::TtyBackend> tty = term::TtyBackend::OpenControllingTerminal(clock, error);
     if (!tty) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return 1;
     }
-    sdl::Speaker speaker([&tty] { tty->Bell(); });
+    sdl::Speaker speaker(clock, [&tty] { tty->Bell(); });
     // Opened by initgraph; closed, like the audio device, before the terminal is restored.
     std::unique_ptr<Display> window = make_display ? make_display() : nullptr;
     if (window) window->WakeOn(term::TtyBackend::WakeDescriptor(), term::TtyBackend::TakeWakeUps);

@@ -1,10 +1,10 @@
-#include "platform/term/system_clock.h"
+#include "platform/core/system_clock.h"
 
 #include <time.h>
 
 #include <cerrno>
 
-namespace term {
+namespace platform {
 
 void SystemClock::Delay(int milliseconds) {
     if (milliseconds <= 0) return;
@@ -21,4 +21,4 @@ std::chrono::nanoseconds SystemClock::MonotonicNow() {
     return std::chrono::seconds{ts.tv_sec} + std::chrono::nanoseconds{ts.tv_nsec};
 }
 
-}  // namespace term
+}  // namespace platform

@@ -4,13 +4,13 @@
 
 #include "platform/core/backend.h"
 
-namespace term {
+namespace platform {
 
-class SystemClock : public platform::Clock {
+class SystemClock : public Clock {
 public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override;
     std::chrono::nanoseconds MonotonicNow() override;
 };
 
-}  // namespace term
+}  // namespace platform
