@@ -8,7 +8,7 @@ function(calculator_program name)
   project_set_options(${name}_lib)
 
   add_executable(${name} main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_lib platform)
+  target_link_libraries(${name} PRIVATE ${name}_lib platform_start)
   project_set_options(${name})
 
   if(BUILD_TESTING)

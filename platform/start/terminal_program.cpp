@@ -16,14 +16,6 @@
 namespace platform {
 namespace {
 
-// Below the screen, which shows the graphics' own error: why there was no window.
-void ReportNoWindow(const std::string& failure) {
-    std::fprintf(stderr,
-                 "%s: no window could open (%s): a window needs a running X11 or Wayland display, "
-                 "named by DISPLAY or WAYLAND_DISPLAY\n",
-                 program_invocation_short_name, failure.c_str());
-}
-
 // After the program's last screen, at the cursor as a shell's prompt would
 // be: a line saying so, then a wait for a key typed after it (or the break),
 // or for the terminal's end. The program's exit code stays.
@@ -40,9 +32,13 @@ void PauseUntilKey(term::TtyBackend& tty) {
     tty.WriteToTerminal("\r\n");
 }
 
+int RunOnConsole(Devices devices, std::function<void()> program) {
+    return RunProgram(devices, std::move(program));
+}
+
 }  // namespace
 
-int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*make_display)()) {
+int RunInTerminalWith(std::function<void()> program, RunOnDevices run) {
     if (int code; AnswerCommandLine(code)) return code;
     std::string error;
     SystemClock clock;
@@ -53,18 +49,13 @@ int RunInTerminalWith(std::function<void()> program, std::unique_ptr<Display> (*
         return 1;
     }
     sdl::Speaker speaker(clock, [&tty] { tty->Bell(); });
-    // Opened by initgraph; closed, like the audio device, before the terminal is restored.
-    std::unique_ptr<Display> window = make_display ? make_display() : nullptr;
-    if (window) window->WakeOn(term::TtyBackend::WakeDescriptor(), term::TtyBackend::TakeWakeUps);
-    const int code = RunProgram(Devices{*tty, speaker, clock, window.get()}, std::move(program));
-    if (window && !window->OpenFailure().empty()) ReportNoWindow(window->OpenFailure());
-    if (PauseAtEnd()) {
-        window.reset();
-        PauseUntilKey(*tty);
-    }
+    const int code = run(Devices{*tty, speaker, clock}, std::move(program));
+    if (PauseAtEnd()) PauseUntilKey(*tty);
     return code;
 }
 
-int RunInTerminal(std::function<void()> program) { return RunInTerminalWith(std::move(program)); }
+int RunInTerminal(std::function<void()> program) {
+    return RunInTerminalWith(std::move(program), RunOnConsole);
+}
 
 }  // namespace platform
