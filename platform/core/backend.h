@@ -89,8 +89,4 @@ struct RunOptions {
 int RunProgram(const Devices& devices, std::function<void()> program,
                const RunOptions& options = {});
 
-// Ends the running program from a device (a scripted one whose script is used
-// up): RunProgram returns `code`.
-[[noreturn]] void EndRun(int code);
-
 }  // namespace platform

@@ -7,14 +7,11 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/pacer.h"
-#include "platform/model/console_model.h"
 
 namespace platform {
 
 // The running program's devices (a stand-in set outside any run).
 const Devices& RunDevices();
-// The running program's console as it stands (for scripted tests).
-const console::Model& RunScreen();
 // The running program's pacer: graphics output tells it that the program works.
 core::Pacer& RunPacer();
 

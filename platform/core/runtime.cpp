@@ -118,10 +118,7 @@ __attribute__((noinline)) void runtime_error(int code) {
 
 namespace platform {
 
-void EndRun(int code) { throw runtime::Halt{code}; }
-
 const Devices& RunDevices() { return core::Ctx().devices; }
-const console::Model& RunScreen() { return core::Ctx().model; }
 core::Pacer& RunPacer() { return core::Ctx().pacer; }
 
 void AttachInputSource(InputSource* source) {

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/core/run_state.h"
+#include "platform/core/context.h"
 #include "platform/keys.h"
 #include "platform/scripted/scripted_display.h"
 
 namespace platform {
+namespace {
+
+// The running program's console as it stands, which a key's condition reads
+// before the pacer presents it.
+const console::Model& RunScreen() { return core::Ctx().model; }
+
+}  // namespace
 
 When When::At(std::chrono::milliseconds time) {
     When w;

@@ -30,6 +30,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/model/console_model.h"
+#include "platform/runtime.h"
 
 namespace platform {
 
@@ -37,7 +38,7 @@ inline constexpr int kScriptExhausted = -1;
 
 // Ends the running program as a used-up script does (RunProgram returns
 // kScriptExhausted).
-[[noreturn]] inline void EndScriptedRun() { EndRun(kScriptExhausted); }
+[[noreturn]] inline void EndScriptedRun() { runtime::halt(kScriptExhausted); }
 
 class ScriptedDisplay;
 

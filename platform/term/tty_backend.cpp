@@ -18,6 +18,7 @@
 
 #include "platform/core/fault_handlers.h"
 #include "platform/core/pacer.h"
+#include "platform/runtime.h"
 #include "platform/term/terminfo.h"
 #include "platform/term/tty_modes.h"
 
@@ -491,7 +492,7 @@ const volatile sig_atomic_t* TtyBackend::InputArrival() {
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
     if (input_ended_) {
         // Nothing can be typed any more: a wait for a key ends the program.
-        if (wait.count() > 0) platform::EndRun(kHungUpCode);
+        if (wait.count() > 0) runtime::halt(kHungUpCode);
         return;
     }
     const bool signalled = saved_status_flags_ >= 0;
