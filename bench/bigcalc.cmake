@@ -6,7 +6,7 @@ project_set_options(bigcalc_bench)
 
 if(TARGET e2e_harness)
   add_executable(bigcalc_run_bench bigcalc_run_bench.cpp)
-  target_link_libraries(bigcalc_run_bench PRIVATE bigcalc e2e_harness GTest::gtest
+  target_link_libraries(bigcalc_run_bench PRIVATE bigcalc e2e_harness scratch_support
                                                 benchmark::benchmark)
   project_set_options(bigcalc_run_bench)
   add_dependencies(bigcalc_run_bench talumo kevrid)

@@ -8,7 +8,7 @@ target_link_libraries(gmp_product_loop PRIVATE PkgConfig::GMP m)
 
 if(TARGET e2e_harness)
   add_executable(startup_bench startup_bench.cpp whole_run.h)
-  target_link_libraries(startup_bench PRIVATE e2e_harness GTest::gtest benchmark::benchmark)
+  target_link_libraries(startup_bench PRIVATE e2e_harness scratch_support benchmark::benchmark)
   project_set_options(startup_bench)
   add_dependencies(startup_bench talumo kevrid vortell first_line first_line_cxx)
 endif()
