@@ -1,9 +1,10 @@
 // Arbitrary bytes into the key decoder, whole and split where the input says,
 // in UTF-8 and in other character sets: no crash, no hang, no more keys than
 // bytes, and every step within its input. Reports the terminal sends, made
-// from the same bytes, decode to no key.
+// from the same bytes, decode to no key, and mouse reports to their numbers.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ void StepThrough(std::string_view bytes, const term::KeyCharset& charset) {
                 break;
             }
             if (step.length == 0 || step.length > bytes.size() - pos) __builtin_trap();
+            // A report is a whole CSI sequence: Esc [ ... final byte.
+            if (step.outcome == term::Outcome::kReport &&
+                (step.length < 3 || bytes[pos] != 0x1B || bytes[pos + 1] != '[' ||
+                 step.report.count > std::size(step.report.params)))
+                __builtin_trap();
             // A break only from Ctrl-C (alone, or with Alt: Esc before it).
             if (step.event.is_break && bytes[pos + step.length - 1] != 0x03) __builtin_trap();
             pos += step.length;
@@ -34,6 +40,19 @@ void ExpectNoKey(const std::string& bytes) {
     for (bool final : {false, true}) {
         term::Step step = term::DecodeFront(bytes, final);
         if (step.outcome != term::Outcome::kDrop || step.length != bytes.size()) __builtin_trap();
+    }
+}
+
+// The SGR mouse report of these numbers decodes to them, whole.
+void ExpectMouseReport(int button, int column, int row) {
+    const std::string bytes = "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) +
+                              ";" + std::to_string(row) + (button & 1 ? "M" : "m");
+    for (bool final : {false, true}) {
+        const term::Step step = term::DecodeFront(bytes, final);
+        if (step.outcome != term::Outcome::kReport || step.length != bytes.size() ||
+            step.report.count != 3 || step.report.params[0] != button ||
+            step.report.params[1] != column || step.report.params[2] != row)
+            __builtin_trap();
     }
 }
 
@@ -62,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (size >= 3) ExpectNoKey("\x1b[M" + std::string(bytes.substr(0, 3)));
+    // Its first three bytes as an SGR mouse report's numbers: that report.
+    if (size >= 3) ExpectMouseReport(data[0], data[1], data[2]);
 
     // Split: the first byte picks the chunk size, the second the time step.
     if (size < 2) return 0;
@@ -76,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.Advance(now, out);
     }
     decoder.Advance(now + term::kEscTimeoutMs, out);
-    if (decoder.holding() || out.size() > size - 2) __builtin_trap();
+    // No more keys and reports than bytes, a report at least three bytes.
+    if (decoder.holding() || out.size() + 3 * decoder.TakeReports().size() > size - 2)
+        __builtin_trap();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/keys.h"
@@ -126,8 +127,57 @@ constexpr char kControlStrings[] = {
     '_',  // APC
 };
 
-constexpr size_t kMaxSequence = 32;
 constexpr size_t kMaxString = 1 << 16;  // longer without its terminator: dropped up to here
+
+// CSI sequences that are the terminal's reports, not keys: by their private
+// marker (the first parameter byte, when one of "<=>?"), intermediate and final byte.
+struct ReportForm {
+    char marker, intermediate, final;
+    Report::Kind kind;
+};
+constexpr ReportForm kReportForms[] = {
+    {'<', 0, 'M', Report::kMousePress},        // SGR mouse: pressed or moved
+    {'<', 0, 'm', Report::kMouseRelease},      // SGR mouse: released
+    {'?', 0, 'c', Report::kDeviceAttributes},  // DA1
+    {'?', '$', 'y', Report::kModeState},       // DECRQM, a private mode
+    {0, 0, 't', Report::kWindowReport},        // CSI 14 t, CSI 16 t answers
+};
+
+// The report a whole CSI sequence is, if it is one (its parameters parsed).
+std::optional<Report> AsReport(std::string_view sequence) {
+    const char final = sequence.back();
+    std::string_view body = sequence.substr(2, sequence.size() - 3);
+    char marker = 0, intermediate = 0;
+    if (!body.empty() && body.front() >= '<' && body.front() <= '?') {
+        marker = body.front();
+        body.remove_prefix(1);
+    }
+    if (!body.empty() && body.back() >= 0x20 && body.back() <= 0x2F) {
+        intermediate = body.back();
+        body.remove_suffix(1);
+    }
+    for (const ReportForm& form : kReportForms) {
+        if (form.marker != marker || form.intermediate != intermediate || form.final != final)
+            continue;
+        Report report{form.kind};
+        if (body.empty()) return report;
+        for (size_t i = 0; i <= body.size(); ++i) {
+            if (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+                int& p = report.params[report.count];
+                if (p < 100000) p = p * 10 + (body[i] - '0');
+            } else if (i == body.size() || body[i] == ';') {
+                if (++report.count == std::size(report.params)) break;
+            } else {
+                return std::nullopt;  // not a report's parameters
+            }
+        }
+        return report;
+    }
+    return std::nullopt;
+}
+
+// Long enough for a terminal's whole list of features (DA1).
+constexpr size_t kMaxSequence = 64;
 
 Step Key(uint16_t word, size_t length) { return {Outcome::kKey, {word, false}, length}; }
 Step Drop(size_t length) { return {Outcome::kDrop, {}, length}; }
@@ -168,6 +218,8 @@ Step DecodeCsi(std::string_view bytes, bool final) {
                 if (bytes.size() >= i + 1 + r.trailing) return Drop(i + 1 + r.trailing);
                 return final ? Drop(bytes.size()) : NeedMore();
             }
+            if (std::optional<Report> report = AsReport(bytes.substr(0, i + 1)))
+                return {Outcome::kReport, {}, i + 1, *report};
             if (b == '~') return Lookup("[" + first_parameter + "~", i + 1);
             return Lookup(std::string("[") + static_cast<char>(b), i + 1);
         } else {
@@ -237,6 +289,7 @@ Step DecodeEscape(std::string_view bytes, bool final, const KeyCharset& charset)
         if (bytes[2] != '[' && bytes[2] != 'O') return Key(keys::kEsc, 1);
         Step inner = DecodeEscape(bytes.substr(1), final, charset);
         if (inner.outcome == Outcome::kNeedMore) return inner;
+        if (inner.outcome == Outcome::kReport) return Key(keys::kEsc, 1);  // then the report
         // Not a whole sequence (Alt-[ or Alt-O after all): Esc, then that key.
         if (inner.outcome == Outcome::kKey && inner.length <= 2) return Key(keys::kEsc, 1);
         inner.length += 1;
@@ -318,6 +371,7 @@ void KeyDecoder::Drain(bool final, std::vector<KeyEvent>& out) {
         Step step = DecodeFront(std::string_view(held_).substr(pos), final, charset_);
         if (step.outcome == Outcome::kNeedMore) break;
         if (step.outcome == Outcome::kKey) out.push_back(step.event);
+        if (step.outcome == Outcome::kReport) reports_.push_back(step.report);
         pos += std::max<size_t>(step.length, 1);
     }
     held_.erase(0, pos);
@@ -339,6 +393,7 @@ void KeyDecoder::Advance(int64_t now_ms, std::vector<KeyEvent>& out) {
         // Decide the front, then decode what follows (which waited as long).
         Step step = DecodeFront(held_, true, charset_);
         if (step.outcome == Outcome::kKey) out.push_back(step.event);
+        if (step.outcome == Outcome::kReport) reports_.push_back(step.report);
         held_.erase(0, std::max<size_t>(step.length, 1));
         Drain(false, out);
     }

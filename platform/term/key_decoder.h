@@ -5,6 +5,7 @@
 // terminal sends unasked (mouse, colours, device strings) are no keys.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,12 +27,32 @@ enum class Outcome {
     kKey,       // `event` decoded from the first `length` bytes
     kNeedMore,  // the bytes so far begin a sequence; wait for more
     kDrop,      // the first `length` bytes mean no key
+    kReport,    // the first `length` bytes are `report`, the terminal's, not typed
+};
+
+// What a terminal sends of its own accord or when asked: a mouse report, an
+// answer to a query. No key.
+struct Report {
+    enum Kind : uint8_t {
+        kMousePress,        // SGR mouse (1006): button code, column, row; pressed or moved
+        kMouseRelease,      // SGR mouse: button code, column, row; released
+        kDeviceAttributes,  // primary device attributes (DA1): the terminal's features
+        kModeState,         // DECRQM's answer: the mode, and 0 unknown, 1 set, 2 reset, 3, 4 fixed
+        kWindowReport,      // CSI t answers: 4 text area, 6 cell, in pixels: height, width
+    };
+    Kind kind;
+    uint8_t count = 0;    // parameters given
+    int params[16] = {};  // the numbers in order; those past count are 0
+    bool operator==(const Report& o) const {
+        return kind == o.kind && count == o.count && std::equal(params, params + count, o.params);
+    }
 };
 
 struct Step {
     Outcome outcome;
     KeyEvent event;
     size_t length = 0;
+    Report report{};
 };
 
 // How the bytes of a character past ASCII are read: as UTF-8, or in the
@@ -69,6 +90,8 @@ public:
     void Advance(int64_t now_ms, std::vector<KeyEvent>& out);
 
     bool holding() const { return !held_.empty(); }
+    // The terminal's reports among the bytes fed since the last call, in order.
+    std::vector<Report> TakeReports() { return std::exchange(reports_, {}); }
     // When the held bytes will be decided (valid while holding()).
     int64_t deadline_ms() const { return held_since_ms_ + timeout_ms_; }
 
@@ -79,6 +102,7 @@ private:
     int64_t timeout_ms_;
     std::string held_;
     int64_t held_since_ms_ = 0;
+    std::vector<Report> reports_;
 };
 
 }  // namespace term

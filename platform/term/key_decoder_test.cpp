@@ -207,6 +207,68 @@ TEST(KeyDecoder, CharactersInTheLocalesCharacterSet) {
     }
 }
 
+using term::Report;
+
+Report R(Report::Kind kind, std::vector<int> params) {
+    Report r{kind};
+    for (int p : params) r.params[r.count++] = p;
+    return r;
+}
+
+struct ReportCase {
+    const char* name;
+    std::string bytes;
+    Events keys;
+    std::vector<Report> reports;
+};
+
+const ReportCase kReportCases[] = {
+    {"mouse moved (SGR, any-motion)", "\x1b[<35;12;7M", {}, {R(Report::kMousePress, {35, 12, 7})}},
+    {"left pressed", "\x1b[<0;1;1M", {}, {R(Report::kMousePress, {0, 1, 1})}},
+    {"left released", "\x1b[<0;640;480m", {}, {R(Report::kMouseRelease, {0, 640, 480})}},
+    {"right pressed with a drag, pixel positions",
+     "\x1b[<34;1279;959M",
+     {},
+     {R(Report::kMousePress, {34, 1279, 959})}},
+    {"device attributes with sixel",
+     "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+     {},
+     {R(Report::kDeviceAttributes, {63, 1, 2, 4, 6, 9, 15, 16, 22, 28})}},
+    {"device attributes, plain vt100", "\x1b[?1;2c", {}, {R(Report::kDeviceAttributes, {1, 2})}},
+    {"mode state (DECRQM)", "\x1b[?1016;2$y", {}, {R(Report::kModeState, {1016, 2})}},
+    {"text area in pixels", "\x1b[4;520;800t", {}, {R(Report::kWindowReport, {4, 520, 800})}},
+    {"cell size in pixels", "\x1b[6;13;6t", {}, {R(Report::kWindowReport, {6, 13, 6})}},
+    {"keys around reports",
+     "a\x1b[<35;2;3Mb\x1b[A\x1b[<0;2;3m",
+     {K(Word(0x1E, 'a')), K(Word(0x30, 'b')), K(keys::kUp)},
+     {R(Report::kMousePress, {35, 2, 3}), R(Report::kMouseRelease, {0, 2, 3})}},
+    {"a report with a stray byte among its numbers is none",
+     "\x1b[<3:5;1;1Mx",
+     {K(Word(0x2D, 'x'))},
+     {}},
+    {"a key's sequence is no report", "\x1b[1;5A", {K(keys::kUp)}, {}},
+};
+
+TEST(KeyDecoder, TerminalReportsWholeAndByteByByteAreNoKeys) {
+    for (const ReportCase& c : kReportCases) {
+        SCOPED_TRACE(c.name);
+        for (bool split : {false, true}) {
+            term::KeyDecoder decoder;
+            Events out;
+            int64_t t = 0;
+            if (split) {
+                for (char b : c.bytes) decoder.Feed(std::string(1, b), t++, out);
+            } else {
+                decoder.Feed(c.bytes, 0, out);
+            }
+            decoder.Advance(t + kTimeout, out);
+            EXPECT_EQ(out, c.keys);
+            EXPECT_EQ(decoder.TakeReports(), c.reports);
+            EXPECT_TRUE(decoder.TakeReports().empty());  // taken once
+        }
+    }
+}
+
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
     term::KeyDecoder decoder;
     Events out;

@@ -1,0 +1,169 @@
+#include "platform/term/sixel_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Rgb;
+
+// What a terminal makes of one sixel image: its declared size, its registers'
+// colours (0..100 each) and the register each pixel was painted with (-1: left
+// as it was). Painting outside the declared size fails the decoding.
+struct Decoded {
+    int width = 0, height = 0;
+    std::map<int, std::array<int, 3>> registers;
+    std::vector<int> pixels;
+    std::string error;
+};
+
+int Number(const std::string& s, size_t& i) {
+    int n = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+    return n;
+}
+
+Decoded DecodeSixel(const std::string& s) {
+    Decoded d;
+    const std::string start = "\x1bP0;1;0q";
+    if (s.rfind(start, 0) != 0) return d.error = "no DCS q start", d;
+    if (s.size() < 2 || s.substr(s.size() - 2) != "\x1b\\") return d.error = "no ST", d;
+    size_t i = start.size();
+    if (s[i] != '"') return d.error = "no raster attributes", d;
+    ++i;
+    Number(s, i), ++i, Number(s, i), ++i;  // aspect
+    d.width = Number(s, i);
+    ++i;
+    d.height = Number(s, i);
+    d.pixels.assign(static_cast<size_t>(d.width * d.height), -1);
+    int x = 0, band = 0, color = -1;
+    auto paint = [&](int bits, int count) {
+        for (int k = 0; k < count; ++k, ++x)
+            for (int dy = 0; dy < 6; ++dy) {
+                if (!(bits >> dy & 1)) continue;
+                const int y = band * 6 + dy;
+                if (x >= d.width || y >= d.height || color < 0) {
+                    d.error = "painted outside the image or without a colour";
+                    return;
+                }
+                d.pixels[static_cast<size_t>(y * d.width + x)] = color;
+            }
+    };
+    const size_t end = s.size() - 2;
+    while (i < end && d.error.empty()) {
+        const char c = s[i];
+        if (c == '#') {
+            ++i;
+            const int n = Number(s, i);
+            if (i < end && s[i] == ';') {
+                ++i;
+                if (Number(s, i) != 2) return d.error = "not RGB", d;
+                std::array<int, 3> rgb{};
+                for (int& v : rgb) ++i, v = Number(s, i);
+                d.registers[n] = rgb;
+            } else {
+                if (!d.registers.count(n)) return d.error = "register used undefined", d;
+                color = n;
+            }
+        } else if (c == '!') {
+            ++i;
+            const int count = Number(s, i);
+            paint(s[i++] - '?', count);
+        } else if (c == '$') {
+            x = 0, ++i;
+        } else if (c == '-') {
+            x = 0, ++band, ++i;
+        } else if (c >= '?' && c <= '~') {
+            paint(c - '?', 1), ++i;
+        } else {
+            return d.error = std::string("stray byte ") + std::to_string(c), d;
+        }
+    }
+    return d;
+}
+
+const Rgb kColors[] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
+                       {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
+                       {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
+                       {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+                       {0, 0, 0},       {255, 255, 255}};
+
+struct Image {
+    int width, height;
+    std::vector<uint8_t> indices;
+};
+
+// A 640x480 frame in the background colour with `draw` applied, cut to `rect`.
+template <typename Draw>
+Image Cut(platform::PixelRect rect, Draw draw) {
+    std::vector<uint8_t> frame(640 * 480, 9);
+    draw(frame);
+    Image image{rect.w, rect.h, {}};
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        for (int x = rect.x; x < rect.x + rect.w; ++x) image.indices.push_back(frame[y * 640 + x]);
+    return image;
+}
+
+struct Case {
+    const char* name;
+    Image image;
+};
+
+std::vector<Case> Cases() {
+    auto none = [](std::vector<uint8_t>&) {};
+    auto stripes = [](std::vector<uint8_t>& f) {  // every register, in 1-pixel columns and rows
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) f[y * 640 + x] = static_cast<uint8_t>((x + y) % 18);
+    };
+    auto one_pixel = [](std::vector<uint8_t>& f) { f[5 * 640 + 7] = 14; };
+    return {
+        {"every register, 18x18", Cut({0, 0, 18, 18}, stripes)},
+        {"top-left tile", Cut({0, 0, 16, 16}, stripes)},
+        {"bottom-right tile", Cut({624, 464, 16, 16}, stripes)},
+        {"right edge, 13 rows (partial band)", Cut({627, 200, 13, 13}, stripes)},
+        {"bottom edge, 1 row", Cut({0, 479, 640, 1}, stripes)},
+        {"whole screen, one colour", Cut({0, 0, 640, 480}, none)},
+        {"one pixel changed in a tile", Cut({0, 0, 16, 16}, one_pixel)},
+        {"one pixel alone", Cut({7, 5, 1, 1}, one_pixel)},
+    };
+}
+
+TEST(SixelEncoder, DecodesToTheSamePixelsAndColours) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = DecodeSixel(term::EncodeSixel(c.image.indices.data(), c.image.width,
+                                                         c.image.height, c.image.width, kColors));
+        ASSERT_EQ(d.error, "");
+        EXPECT_EQ(d.width, c.image.width);
+        EXPECT_EQ(d.height, c.image.height);
+        for (size_t i = 0; i < d.pixels.size(); ++i)
+            ASSERT_EQ(d.pixels[i], c.image.indices[i]) << "pixel " << i % c.image.width << ","
+                                                       << i / c.image.width;
+        for (const auto& [n, rgb] : d.registers) {
+            const Rgb want = kColors[n];
+            EXPECT_EQ(rgb, (std::array<int, 3>{(want.r * 100 + 127) / 255, (want.g * 100 + 127) / 255,
+                                               (want.b * 100 + 127) / 255}))
+                << "register " << n;
+        }
+    }
+}
+
+TEST(SixelEncoder, DefinesOnlyTheRegistersUsed) {
+    const std::vector<uint8_t> two = {3, 3, 12, 12};
+    const Decoded d = DecodeSixel(term::EncodeSixel(two.data(), 2, 2, 2, kColors));
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.registers.size(), 2u);
+    EXPECT_TRUE(d.registers.count(3) && d.registers.count(12));
+}
+
+TEST(SixelEncoder, RunsAreShortForAPlainScreen) {
+    std::vector<uint8_t> plain(640 * 480, 9);
+    // 80 bands of one repeated sixel: a few bytes each.
+    EXPECT_LT(term::EncodeSixel(plain.data(), 640, 480, 640, kColors).size(), 1200u);
+}
+
+}  // namespace
