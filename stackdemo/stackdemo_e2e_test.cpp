@@ -251,7 +251,8 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     EXPECT_LT(std::stol(p.RowText(3).substr(10)), before_figure);
 }
 
-// No window: the graphics' own error on the screen, then the reason below it.
+// No window and a terminal that draws no images (the harness's libvterm):
+// the graphics' own error on the screen, then the reason below it.
 TEST(StackdemoNoWindow, SaysWhyBelowTheGraphicsError) {
     struct Case {
         const char* display;
@@ -264,15 +265,20 @@ TEST(StackdemoNoWindow, SaysWhyBelowTheGraphicsError) {
         SCOPED_TRACE(c.display);
         e2e::PtyProcess p({.path = e2e::BinaryPath("stackdemo"),
                            .cwd = e2e::BinaryDirectory(),
-                           .env = {std::string("DISPLAY=") + c.display, "WAYLAND_DISPLAY=",
-                                   "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}});
+                           .env = {std::string("DISPLAY=") + c.display,
+                                   "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                   "STACKDEMO_GRAPHICS="}});
         EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 1);
         EXPECT_EQ(p.RowText(1), "BGI Error: Graphics not initialized (use InitGraph)");
-        EXPECT_EQ(p.RowText(2).rfind("stackdemo: no window could open (", 0), 0u) << p.ScreenText();
-        EXPECT_NE(p.Output().find(std::string("stackdemo: no window could open (") + c.reason +
-                                  "): a window needs a running X11 or Wayland display, named by "
-                                  "DISPLAY or WAYLAND_DISPLAY\r\n"),
-                  std::string::npos)
+        EXPECT_EQ(p.RowText(2).rfind("stackdemo: no graphics could open (window: ", 0), 0u)
+            << p.ScreenText();
+        EXPECT_NE(
+            p.Output().find(std::string("stackdemo: no graphics could open (window: ") + c.reason +
+                            "; terminal: the terminal shows no sixel images): they need "
+                            "a running X11 or Wayland display, named by DISPLAY or "
+                            "WAYLAND_DISPLAY, or a terminal that shows sixel images, for "
+                            "example xterm -ti vt340\r\n"),
+            std::string::npos)
             << p.Output();
     }
 }

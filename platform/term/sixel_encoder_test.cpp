@@ -23,7 +23,8 @@ struct Decoded {
 
 int Number(const std::string& s, size_t& i) {
     int n = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        n = n * 10 + (s[i++] - '0');
     return n;
 }
 
@@ -86,11 +87,11 @@ Decoded DecodeSixel(const std::string& s) {
     return d;
 }
 
-const Rgb kColors[] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                       {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                       {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                       {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-                       {0, 0, 0},       {255, 255, 255}};
+const Rgb kColors[] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                       {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                       {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+                       {0, 0, 0},     {255, 255, 255}};
 
 struct Image {
     int width, height;
@@ -136,17 +137,18 @@ TEST(SixelEncoder, DecodesToTheSamePixelsAndColours) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const Decoded d = DecodeSixel(term::EncodeSixel(c.image.indices.data(), c.image.width,
-                                                         c.image.height, c.image.width, kColors));
+                                                        c.image.height, c.image.width, kColors));
         ASSERT_EQ(d.error, "");
         EXPECT_EQ(d.width, c.image.width);
         EXPECT_EQ(d.height, c.image.height);
         for (size_t i = 0; i < d.pixels.size(); ++i)
-            ASSERT_EQ(d.pixels[i], c.image.indices[i]) << "pixel " << i % c.image.width << ","
-                                                       << i / c.image.width;
+            ASSERT_EQ(d.pixels[i], c.image.indices[i])
+                << "pixel " << i % c.image.width << "," << i / c.image.width;
         for (const auto& [n, rgb] : d.registers) {
             const Rgb want = kColors[n];
-            EXPECT_EQ(rgb, (std::array<int, 3>{(want.r * 100 + 127) / 255, (want.g * 100 + 127) / 255,
-                                               (want.b * 100 + 127) / 255}))
+            EXPECT_EQ(rgb,
+                      (std::array<int, 3>{(want.r * 100 + 127) / 255, (want.g * 100 + 127) / 255,
+                                          (want.b * 100 + 127) / 255}))
                 << "register " << n;
         }
     }

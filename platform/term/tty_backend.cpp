@@ -39,6 +39,13 @@ volatile sig_atomic_t g_break = 0;    // SIGINT from outside
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH, SIGCONT
 // Input may have come (SIGIO), or a signal above wants a look; starts raised.
 volatile sig_atomic_t g_input = 1;
+// While graphics cover the text: what puts the terminal's screen back, what
+// takes it again after a stop, whether it was put back for one, and whether
+// what it showed was lost since.
+const char* volatile g_leave_graphics = nullptr;
+const char* volatile g_enter_graphics = nullptr;
+volatile sig_atomic_t g_graphics_left = 0;
+volatile sig_atomic_t g_graphics_lost = 0;
 // The handlers' wake-up: each flag above is raised, then a byte written here,
 // so that a wait on the read end ends even for a signal that came after its
 // flags were looked at. Made at the first Open, kept for the process.
@@ -100,12 +107,28 @@ bool HolderRunning(const termios& modes) {
     return close_paren == nullptr || close_paren[1] != ' ' || close_paren[2] != 'Z';
 }
 
+// Async-signal-safe.
+void WriteSequence(const char* bytes) {
+    if (bytes == nullptr) return;
+    for (size_t left = strlen(bytes); left > 0;) {
+        const ssize_t n = write(g_restore_fd, bytes, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
 // Async-signal-safe; does nothing once done. Modes another program has set
-// since ours are its own: they stay.
+// since ours are its own: they stay. Graphics on the screen give it back first.
 void RestoreModes(int when) {
     if (!g_modes_changed) return;
     g_modes_changed = 0;
     const int saved_errno = errno;
+    if (g_leave_graphics != nullptr) {
+        WriteSequence(g_leave_graphics);
+        g_graphics_left = 1;
+    }
     termios now;
     if (Retried([&] { return tcgetattr(g_restore_fd, &now); }) && SameModes(now, g_raw_modes)) {
         const termios back = GivenBack(g_saved_modes, HolderRunning(g_saved_modes));
@@ -159,6 +182,7 @@ void OnInterrupt(int) {
 }
 void OnResize(int) {
     g_resized = 1;
+    g_graphics_lost = 1;
     g_input = 1;
     Wake();
 }
@@ -177,6 +201,11 @@ void GoOn() {
     if (!g_holding) return;
     int saved_errno = errno;
     SetRawModes();
+    if (g_graphics_left) {
+        g_graphics_left = 0;
+        WriteSequence(g_enter_graphics);
+    }
+    g_graphics_lost = 1;
     g_resized = 1;
     g_input = 1;
     Wake();
@@ -451,6 +480,10 @@ TtyBackend::~TtyBackend() {
 void TtyBackend::WriteAll(std::string_view bytes) { WriteText(out_fd_, bytes); }
 
 void TtyBackend::Present(const console::Model& screen) {
+    if (hidden_) {
+        *hidden_ = screen;  // drawn when the graphics go
+        return;
+    }
     if (g_resized) {
         g_resized = 0;
         encoder_.Invalidate();
@@ -466,6 +499,7 @@ bool TtyBackend::ReadInput(int64_t now_ms) {
     ssize_t n = read(in_fd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), now_ms, events_);
+        KeepReports();
         return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -475,6 +509,67 @@ bool TtyBackend::ReadInput(int64_t now_ms) {
         input_ended_ = true;
     }
     return false;
+}
+
+// The terminal's reports are kept for ReadReports: of a flood that nothing
+// reads, the latest.
+void TtyBackend::KeepReports() {
+    std::vector<Report> reports = decoder_.TakeReports();
+    constexpr size_t kMostKept = 1024;
+    if (reports_.size() + reports.size() > kMostKept) reports_.clear();
+    reports_.insert(reports_.end(), reports.begin(), reports.end());
+}
+
+TerminalSize TtyBackend::Size() {
+    const winsize size = SizeOf(out_fd_);
+    return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+}
+
+std::vector<Report> TtyBackend::ReadReports(std::chrono::milliseconds wait) {
+    const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
+    for (;;) {
+        const int64_t now = NowMs();
+        while (ReadInput(now)) {
+        }
+        decoder_.Advance(now, events_);
+        KeepReports();
+        // Keys read here are delivered at the console's next poll; a signal
+        // that wants the terminal looked at ends the wait too.
+        const bool keys = !events_.empty() || g_break;
+        if (keys || decoder_.holding()) g_input = 1;
+        if (keys || g_graphics_lost || input_ended_ || !reports_.empty() || now >= deadline)
+            return std::exchange(reports_, {});
+        int64_t until = deadline;
+        if (decoder_.holding()) until = std::min(until, std::max(now, decoder_.deadline_ms()));
+        pollfd p[] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+        if (poll(p, 2, static_cast<int>(until - now)) > 0 && p[1].revents != 0) TakeWakeUps();
+    }
+}
+
+void TtyBackend::HideText(const char* leave, const char* enter) {
+    if (!hidden_) hidden_.emplace();
+    g_leave_graphics = leave;
+    g_enter_graphics = enter;
+    g_graphics_left = 0;
+    g_graphics_lost = 0;
+}
+
+void TtyBackend::ShowText() {
+    if (!hidden_) return;
+    WriteAll(g_leave_graphics ? g_leave_graphics : "");
+    g_leave_graphics = nullptr;
+    g_enter_graphics = nullptr;
+    const console::Model screen = *hidden_;
+    hidden_.reset();
+    reports_.clear();
+    encoder_.Invalidate();
+    WriteAll(encoder_.Next(screen));
+}
+
+bool TtyBackend::TakeGraphicsLost() {
+    const bool lost = g_graphics_lost != 0;
+    g_graphics_lost = 0;
+    return lost;
 }
 
 void TtyBackend::Deliver(platform::KeyBuffer& keys) {

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,11 +37,12 @@
 #include "platform/core/backend.h"
 #include "platform/term/frame_encoder.h"
 #include "platform/term/glyphs.h"
+#include "platform/term/graphics_terminal.h"
 #include "platform/term/key_decoder.h"
 
 namespace term {
 
-class TtyBackend : public platform::ConsoleIo {
+class TtyBackend : public platform::ConsoleIo, public GraphicsTerminal {
 public:
     // Takes over the terminal on these descriptors (kept open, not owned).
     // Its waits and the Esc key's timeout read `clock` (the run's, not owned).
@@ -81,11 +83,23 @@ public:
     static int WakeDescriptor();
     static void TakeWakeUps();
 
+    // Graphics drawn in the terminal (graphics_terminal.h).
+    void Write(std::string_view bytes) override { WriteAll(bytes); }
+    TerminalSize Size() override;
+    std::vector<Report> ReadReports(std::chrono::milliseconds wait) override;
+    void PollKeys(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override {
+        PollInput(keys, wait);
+    }
+    void HideText(const char* leave, const char* enter) override;
+    void ShowText() override;
+    bool TakeGraphicsLost() override;
+
 private:
     TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clock);
     [[gnu::noinline]] void LookAtTerminal(platform::KeyBuffer& keys,
                                           std::chrono::milliseconds wait);
     bool ReadInput(int64_t now_ms);  // false when nothing was there
+    void KeepReports();
     void Deliver(platform::KeyBuffer& keys);
     void WriteAll(std::string_view bytes);
     int64_t NowMs() {
@@ -99,9 +113,11 @@ private:
     platform::Clock& clock_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
-    int64_t last_check_ms_ = -1;  // at the last look for input
-    bool screen_lost_ = false;    // resized or continued since the pacer last asked
-    bool input_ended_ = false;    // hung up, with the hang-up ignored
+    int64_t last_check_ms_ = -1;            // at the last look for input
+    bool screen_lost_ = false;              // resized or continued since the pacer last asked
+    bool input_ended_ = false;              // hung up, with the hang-up ignored
+    std::vector<Report> reports_;           // the terminal's, until ReadReports takes them
+    std::optional<console::Model> hidden_;  // while the text is put aside: its last screen
 };
 
 }  // namespace term

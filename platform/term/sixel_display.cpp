@@ -1,0 +1,366 @@
+#include "platform/term/sixel_display.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/pacer.h"
+#include "platform/graphics/paint.h"
+#include "platform/term/sixel_encoder.h"
+
+namespace term {
+
+std::optional<SixelLayout> LayoutSixel(int columns, int rows, int cell_width, int cell_height) {
+    if (columns <= 0 || rows <= 1 || cell_width <= 0 || cell_height <= 0) return std::nullopt;
+    const int usable_width = columns * cell_width, usable_height = (rows - 1) * cell_height;
+    for (int divisor = 1; divisor <= 8; ++divisor) {
+        const int width = platform::kGraphicsWidth / divisor;
+        const int height = platform::kGraphicsHeight / divisor;
+        // The last band whole: an image's bands count in sixes of rows.
+        if (width <= usable_width && (height + 5) / 6 * 6 <= usable_height)
+            return SixelLayout{divisor, cell_width, cell_height, width, height};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// How long the terminal has to answer what it draws: most answer within a
+// few milliseconds, even over a slow link.
+constexpr milliseconds kAnswerWait{300};
+constexpr double kFrameIntervalMs =
+    std::chrono::duration<double, std::milli>(platform::pacing::kFrameInterval).count();
+
+// The button bit of an SGR report's button code (0 left, 1 middle, 2 right).
+uint8_t ButtonBit(int code) {
+    constexpr uint8_t kBits[] = {1, 4, 2, 0};
+    return kBits[code & 3];
+}
+
+// The cells of the screen's grid that are to be sent again, as few rectangles
+// (in cells): the runs of each row, a run joined to the one of the same
+// columns in the row above.
+class CellSet {
+public:
+    void Reset(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+        marked_.assign(static_cast<size_t>(columns * rows), false);
+    }
+    void Mark(int c0, int r0, int c1, int r1) {  // exclusive ends
+        for (int r = std::max(r0, 0); r < std::min(r1, rows_); ++r)
+            for (int c = std::max(c0, 0); c < std::min(c1, columns_); ++c)
+                marked_[static_cast<size_t>(r * columns_ + c)] = true;
+    }
+    std::vector<platform::PixelRect> TakeRects() {
+        std::vector<platform::PixelRect> rects, open;  // open: ending in the row above
+        for (int r = 0; r < rows_; ++r) {
+            std::vector<platform::PixelRect> next;
+            for (int c = 0; c < columns_;) {
+                if (!marked_[static_cast<size_t>(r * columns_ + c)]) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end < columns_ && marked_[static_cast<size_t>(r * columns_ + end)]) ++end;
+                auto above = std::find_if(open.begin(), open.end(), [&](const auto& o) {
+                    return o.x == c && o.w == end - c;
+                });
+                if (above != open.end()) {
+                    ++above->h;
+                    next.push_back(*above);
+                    open.erase(above);
+                } else {
+                    next.push_back({c, r, end - c, 1});
+                }
+                c = end;
+            }
+            rects.insert(rects.end(), open.begin(), open.end());
+            open = std::move(next);
+        }
+        rects.insert(rects.end(), open.begin(), open.end());
+        std::fill(marked_.begin(), marked_.end(), false);
+        return rects;
+    }
+
+private:
+    int columns_ = 0, rows_ = 0;
+    std::vector<bool> marked_;
+};
+
+class SixelDisplay : public platform::Display {
+public:
+    explicit SixelDisplay(GraphicsTerminal& terminal) : terminal_(terminal) {}
+    ~SixelDisplay() override { Close(); }
+
+    bool Open(platform::Clock& clock) override;
+    std::string OpenFailure() const override { return failure_; }
+    void Close() override;
+    void Present(const platform::Frame& frame) override {
+        shown_.Hand(frame);
+        MaybeRender();
+    }
+    platform::PointerReading ReadPointer() override;
+    void PollInput(platform::KeyBuffer& keys, milliseconds wait) override;
+
+private:
+    bool Ask();
+    bool TakeLayout();
+    bool Update(milliseconds wait);
+    void Handle(const Report& report);
+    std::optional<graphics::Point> WantedPointer() const {
+        return shown_.ArrowAt({x_, y_}, inside_);
+    }
+    bool RenderDue() const { return lost_ || shown_.Due(WantedPointer()); }
+    void MaybeRender();
+    void Render();
+    double NowMs() const {
+        return std::chrono::duration<double, std::milli>(clock_->MonotonicNow()).count();
+    }
+
+    GraphicsTerminal& terminal_;
+    platform::Clock* clock_ = nullptr;
+    bool open_ = false;
+    std::string failure_;
+    // What the terminal said when asked.
+    bool sixel_ = false, answered_ = false;
+    bool pixel_reports_ = false;            // mode 1016 known: the mouse in pixels
+    bool sixel_scrolling_set_ = false;      // mode 80 set before (restored at the end)
+    int cell_width_ = 0, cell_height_ = 0;  // as the terminal answered CSI 16 t
+    int area_width_ = 0, area_height_ = 0;  // as it answered CSI 14 t
+    SixelLayout layout_;
+    std::string enter_, leave_;  // kept while the text is put aside (graphics_terminal.h)
+    graphics::ShownFrame shown_;
+    graphics::FrameTimer frames_{kFrameIntervalMs};
+    CellSet cells_;
+    bool lost_ = false;  // all of it to send again, the screen cleared first
+    std::vector<uint8_t> piece_;
+    int16_t x_ = 0, y_ = 0;
+    bool inside_ = false;  // the pointer is over the screen's image
+    uint8_t held_ = 0, latched_ = 0;
+    bool changed_last_read_ = false;
+};
+
+// Asks the terminal what it draws, the answer to the device attributes last:
+// every terminal answers that one, after the others it knows.
+bool SixelDisplay::Ask() {
+    terminal_.Write("\x1b[?80$p\x1b[?1016$p\x1b[14t\x1b[16t\x1b[c");
+    const double deadline = NowMs() + static_cast<double>(kAnswerWait.count());
+    for (double now = NowMs(); !answered_ && now < deadline; now = NowMs()) {
+        for (const Report& r :
+             terminal_.ReadReports(milliseconds(static_cast<int64_t>(deadline - now) + 1))) {
+            if (r.kind == Report::kDeviceAttributes) {
+                answered_ = true;
+                sixel_ = std::find(r.params + 1, r.params + r.count, 4) != r.params + r.count;
+            } else if (r.kind == Report::kModeState && r.count == 2) {
+                if (r.params[0] == 1016) pixel_reports_ = r.params[1] != 0;
+                if (r.params[0] == 80) sixel_scrolling_set_ = r.params[1] == 1 || r.params[1] == 3;
+            } else if (r.kind == Report::kWindowReport && r.count == 3) {
+                if (r.params[0] == 6) cell_height_ = r.params[1], cell_width_ = r.params[2];
+                if (r.params[0] == 4) area_height_ = r.params[1], area_width_ = r.params[2];
+            }
+        }
+    }
+    if (!answered_)
+        failure_ = "the terminal did not say what it draws";
+    else if (!sixel_)
+        failure_ = "the terminal shows no sixel images";
+    return sixel_;
+}
+
+// The layout for the terminal's size now; false when the screen fits nowhere.
+bool SixelDisplay::TakeLayout() {
+    const TerminalSize size = terminal_.Size();
+    int cw = 0, ch = 0;
+    if (size.columns > 0 && size.rows > 0) {
+        if (size.width > 0 && size.height > 0) {
+            cw = size.width / size.columns, ch = size.height / size.rows;
+        } else if (cell_width_ > 0 && cell_height_ > 0) {
+            cw = cell_width_, ch = cell_height_;
+        } else if (area_width_ > 0 && area_height_ > 0) {
+            cw = area_width_ / size.columns, ch = area_height_ / size.rows;
+        }
+    }
+    const std::optional<SixelLayout> layout = LayoutSixel(size.columns, size.rows, cw, ch);
+    if (!layout) {
+        failure_ = cw == 0 ? "the terminal does not say the size of its cells"
+                           : "the terminal is too small for even an eighth of the screen";
+        return false;
+    }
+    layout_ = *layout;
+    cells_.Reset((layout_.width + cw - 1) / cw, (layout_.height + ch - 1) / ch);
+    return true;
+}
+
+bool SixelDisplay::Open(platform::Clock& clock) {
+    if (open_) return true;
+    clock_ = &clock;
+    failure_.clear();
+    if (!answered_ && !Ask()) return false;
+    if (!sixel_ || !TakeLayout()) return false;
+    // Sixel scrolling on (mode 80 reset): each image at the cursor, which
+    // goes to each piece's place; the mouse reported on every move.
+    enter_ = "\x1b[?25l\x1b[?80l\x1b[?1003h\x1b[?1006h";
+    if (pixel_reports_) enter_ += "\x1b[?1016h";
+    enter_ += "\x1b[H\x1b[2J";
+    leave_ = pixel_reports_ ? "\x1b[?1016l" : "";
+    leave_ += "\x1b[?1006l\x1b[?1003l";
+    if (sixel_scrolling_set_) leave_ += "\x1b[?80h";
+    leave_ += "\x1b[H\x1b[2J\x1b[?25h";
+    terminal_.HideText(leave_.c_str(), enter_.c_str());
+    terminal_.Write(enter_);
+    open_ = true;
+    shown_ = graphics::ShownFrame{};
+    shown_.MarkAll();
+    lost_ = false;
+    frames_.Allow();
+    inside_ = false;
+    held_ = latched_ = 0;
+    changed_last_read_ = false;
+    return true;
+}
+
+void SixelDisplay::Close() {
+    if (!open_) return;
+    open_ = false;
+    terminal_.ShowText();
+}
+
+platform::PointerReading SixelDisplay::ReadPointer() {
+    if (open_) {
+        MaybeRender();
+        // The read after a change comes back at once: the program settles on
+        // the new position (its hover title) without a wait between.
+        bool changed = Update(milliseconds{0});
+        if (!changed && !changed_last_read_) {
+            int wait = static_cast<int>(platform::pacing::kPointerIdleWait.count());
+            if (RenderDue()) wait = frames_.Wait(NowMs(), wait);
+            changed = Update(milliseconds{wait});
+        }
+        changed_last_read_ = changed;
+        MaybeRender();
+    }
+    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
+    latched_ = 0;
+    return r;
+}
+
+void SixelDisplay::PollInput(platform::KeyBuffer& keys, milliseconds wait) {
+    if (!open_) return;
+    const double deadline = NowMs() + static_cast<double>(wait.count());
+    for (;;) {
+        MaybeRender();
+        terminal_.PollKeys(keys, milliseconds{0});
+        const double now = NowMs();
+        if (!keys.Empty() || now >= deadline) return;
+        int left = static_cast<int>(deadline - now) + 1;
+        if (RenderDue()) left = frames_.Wait(now, left);
+        Update(milliseconds{left});
+    }
+}
+
+// The reports that came (waiting up to `wait` for input); true when the
+// pointer moved or a button changed.
+bool SixelDisplay::Update(milliseconds wait) {
+    if (terminal_.TakeGraphicsLost()) lost_ = true;
+    const int16_t x = x_, y = y_;
+    const uint8_t held = held_;
+    const bool inside = inside_;
+    for (const Report& r : terminal_.ReadReports(wait)) Handle(r);
+    return x != x_ || y != y_ || held != held_ || inside != inside_;
+}
+
+void SixelDisplay::Handle(const Report& r) {
+    if ((r.kind != Report::kMousePress && r.kind != Report::kMouseRelease) || r.count < 3) return;
+    const int code = r.params[0];
+    // The place in terminal pixels: given (from 1), or the cell's centre.
+    int px = pixel_reports_ ? r.params[1] - 1
+                            : (r.params[1] - 1) * layout_.cell_width + layout_.cell_width / 2;
+    int py = pixel_reports_ ? r.params[2] - 1
+                            : (r.params[2] - 1) * layout_.cell_height + layout_.cell_height / 2;
+    inside_ = px >= 0 && py >= 0 && px < layout_.width && py < layout_.height;
+    x_ = static_cast<int16_t>(std::clamp(px * layout_.divisor, 0, INT16_MAX));
+    y_ = static_cast<int16_t>(std::clamp(py * layout_.divisor, 0, INT16_MAX));
+    if ((code & 64) != 0) return;  // the wheel
+    if (r.kind == Report::kMouseRelease) {
+        held_ &= static_cast<uint8_t>(~ButtonBit(code));
+    } else if ((code & 32) == 0) {  // pressed (not a move)
+        held_ |= ButtonBit(code);
+        latched_ |= ButtonBit(code);
+    }
+}
+
+void SixelDisplay::MaybeRender() {
+    if (!open_) return;
+    if (terminal_.TakeGraphicsLost()) lost_ = true;
+    if (RenderDue() && frames_.Take(NowMs())) Render();
+}
+
+// Sends the pending tiles (all of them after a loss), each widened to whole
+// cells and sent as one image placed at its first cell.
+void SixelDisplay::Render() {
+    std::string out;
+    if (lost_) {
+        lost_ = false;
+        if (!TakeLayout()) return;  // resized too small: nothing until it grows
+        out += "\x1b[H\x1b[2J";
+        shown_.MarkAll();
+    }
+    const std::optional<graphics::Point> pointer = WantedPointer();
+    const int n = layout_.divisor, cw = layout_.cell_width, ch = layout_.cell_height;
+    for (const platform::PixelRect& r : shown_.Take(pointer)) {
+        const int x0 = r.x / n, y0 = r.y / n;
+        const int x1 = (r.x + r.w + n - 1) / n, y1 = (r.y + r.h + n - 1) / n;
+        cells_.Mark(x0 / cw, y0 / ch, (x1 + cw - 1) / cw, (y1 + ch - 1) / ch);
+    }
+    // Registers 0 to 15 the palette, then the arrow's black and white unless
+    // the palette has them.
+    std::array<platform::Rgb, 18> colors{};
+    std::copy(shown_.palette().begin(), shown_.palette().end(), colors.begin());
+    colors[16] = {0, 0, 0};
+    colors[17] = {255, 255, 255};
+    auto register_of = [&](platform::Rgb c, uint8_t otherwise) {
+        auto at = std::find(colors.begin(), colors.begin() + 16, c);
+        return at != colors.begin() + 16 ? static_cast<uint8_t>(at - colors.begin()) : otherwise;
+    };
+    const uint8_t outline = register_of(colors[16], 16), fill = register_of(colors[17], 17);
+    const uint8_t* pixels = shown_.pixels();
+    for (const platform::PixelRect& c : cells_.TakeRects()) {
+        const int left = c.x * cw, top = c.y * ch;
+        const int width = std::min((c.x + c.w) * cw, layout_.width) - left;
+        const int height = std::min((c.y + c.h) * ch, layout_.height) - top;
+        piece_.resize(static_cast<size_t>(width * height));
+        for (int y = 0; y < height; ++y) {
+            const int sy = (top + y) * n;
+            for (int x = 0; x < width; ++x) {
+                const int sx = (left + x) * n;
+                uint8_t v = pixels[sy * platform::kGraphicsWidth + sx] & 0x0F;
+                if (pointer) {
+                    const int ax = sx - pointer->x, ay = sy - pointer->y;
+                    if (ax >= 0 && ay >= 0 && ax < graphics::kPointerColumns &&
+                        ay < graphics::kPointerRows) {
+                        const char shape = graphics::kPointerShape[ay][ax];
+                        if (shape != '.') v = shape == '#' ? outline : fill;
+                    }
+                }
+                piece_[static_cast<size_t>(y * width + x)] = v;
+            }
+        }
+        out += "\x1b[" + std::to_string(c.y + 1) + ";" + std::to_string(c.x + 1) + "H";
+        out += EncodeSixel(piece_.data(), width, height, width, colors);
+    }
+    if (!out.empty()) terminal_.Write(out);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Display> MakeSixelDisplay(GraphicsTerminal& terminal) {
+    return std::make_unique<SixelDisplay>(terminal);
+}
+
+}  // namespace term
