@@ -2,10 +2,16 @@
 // started from a pseudo-terminal, the pointer driven with xdotool, the window
 // read back from xwd screenshots, the memory report read from the terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +23,7 @@
 #include "platform/graphics/paint.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -249,6 +256,261 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     const long before_figure = std::stol(p.RowText(2).substr(10));
     EXPECT_EQ(std::stol(p.RowText(4).substr(10)), before_figure);
     EXPECT_LT(std::stol(p.RowText(3).substr(10)), before_figure);
+}
+
+// The same scene twice: the wall clock, from which the scene is seeded, frozen.
+std::vector<std::string> FrozenScene() {
+    return {std::string("LD_PRELOAD=") + E2E_FROZEN_CLOCK, "FROZEN_REALTIME=1767225600",
+            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+}
+
+// The 640x480 screen as a screenshot shows it.
+std::vector<Rgb> ScreenOf(const Window& w, const Screenshot& shot) {
+    std::vector<Rgb> screen;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) screen.push_back(w.Pixel(shot, x, y));
+    return screen;
+}
+
+// Pixels of `shown` that differ from `wanted` by more than sixel's colour
+// steps (percentages, so a channel of 85 comes back as 84); the first of
+// them in `first`.
+int Mismatches(const std::vector<Rgb>& shown, const std::vector<Rgb>& wanted, std::string& first) {
+    int count = 0;
+    auto near = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)) <= 3; };
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const Rgb a = shown[i], b = wanted[i];
+        if (near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b)) continue;
+        if (count++ > 0) continue;
+        std::ostringstream text;
+        text << "(" << i % 640 << "," << i / 640 << ") " << int(a.r) << "," << int(a.g) << ","
+             << int(a.b) << " instead of " << int(b.r) << "," << int(b.g) << "," << int(b.b);
+        first = text.str();
+    }
+    return count;
+}
+
+// White pixels in the status bar's left part: a title shown.
+int WhiteInBar(const Window& w, const Screenshot& shot) {
+    int white = 0;
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Rgb c = w.Pixel(shot, x, y);
+            white += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    return white;
+}
+
+// Some point of a square that shows only in part: its colour fills no 41x41
+// square around it. Searched on a coarse grid, avoiding the background.
+std::optional<std::pair<int, int>> PartlyCoveredSquare(const Window& w, const Screenshot& shot) {
+    const Rgb light_blue = w.Pixel(shot, 637, 477);
+    std::map<uint32_t, ColorTable> tables;
+    for (int y = 60; y < 460; y += 7)
+        for (int x = 20; x < 620; x += 7) {
+            const Rgb c = w.Pixel(shot, x, y);
+            if (c == light_blue) continue;
+            const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            auto table = tables.find(key);
+            if (table == tables.end()) table = tables.emplace(key, ColorTable(w, shot, c)).first;
+            if (!table->second.FullSquareAround(x, y)) return std::pair{x, y};
+        }
+    return std::nullopt;
+}
+
+// The shell script xterm runs: the terminal's modes asked before and after
+// the program (DECRQM for mouse tracking, SGR and pixel reports, sixel
+// scrolling and the cursor; the device attributes' answer ends them), the
+// program with no window system, its exit status, then the screen printed.
+constexpr const char* kTerminalRun = R"(#!/bin/bash
+modes() {
+    stty raw -echo
+    printf '\033[?1003$p\033[?1006$p\033[?1016$p\033[?80$p\033[?25$p\033[c'
+    IFS= read -r -d c -t 10 reply
+    stty "$saved"
+    printf '%q\n' "$reply" > "$1"
+}
+out=$1; shift
+saved=$(stty -g)
+modes "$out/modes.before"
+stty -g > "$out/stty.before"
+env -u DISPLAY -u WAYLAND_DISPLAY "$@"
+echo $? > "$out/status.tmp"
+stty -g > "$out/stty.after"
+modes "$out/modes.after"
+printf '\033[i'
+mv "$out/status.tmp" "$out/status"
+sleep 600
+)";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// In xterm with sixel graphics and no window system: the first scene, the
+// hover title, a click raising a square, and a key ending it with the report
+// on a terminal whose modes are as before; then the same scene in a window,
+// pixel for pixel.
+TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
+    if (!OnPath("Xvfb") || !OnPath("xterm")) GTEST_SKIP() << "Xvfb or xterm is not installed";
+    e2e::Xvfb server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string& display = server.display();
+
+    // xterm as Debian builds it, as a VT340; its cells 8x17.
+    const test_support::ScratchDirectory scratch;
+    const std::string out = scratch.path().string();
+    {
+        std::ofstream script(out + "/run");
+        script << kTerminalRun;
+    }
+    const std::string title = "stackdemo-sixel";
+    const pid_t xterm = fork();
+    if (xterm == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("TERM", "xterm", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& v : FrozenScene()) putenv(strdup(v.c_str()));
+        if (chdir(e2e::BinaryDirectory().c_str()) != 0) _exit(127);
+        const std::string printer = "XTerm*printerCommand: cat > " + out + "/screen";
+        const std::string binary = e2e::BinaryPath("stackdemo");
+        execlp("xterm", "xterm", "-ti", "vt340", "-geometry", "100x40+0+0", "-fa",
+               "DejaVu Sans Mono", "-fs", "10", "-bw", "0", "-xrm", "XTerm*internalBorder: 0",
+               "-xrm", printer.c_str(), "-xrm", "XTerm*printAttributes: 0", "+sb", "-T",
+               title.c_str(), "-e", "bash", (out + "/run").c_str(), out.c_str(), binary.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{xterm};
+    std::string id;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            std::istringstream found(
+                OnDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'"));
+            return static_cast<bool>(found >> id);
+        },
+        20s))
+        << "no xterm";
+    const auto g = ShellVariables(OnDisplay(display, "xdotool getwindowgeometry --shell " + id));
+    ASSERT_GT(g.count("X"), 0u);
+    const Window terminal(display, Placement{g.at("X"), g.at("Y"), 1, 1});
+    auto move = [&](int x, int y) {
+        OnDisplay(display, "xdotool mousemove --window " + id + " " + terminal.Where(x, y));
+    };
+
+    // The first scene: a title in the status bar, and the arrow where the
+    // pointer moved (a move before the tracking is on is not reported).
+    auto arrow_at = [&](const Screenshot& shot, int x, int y) {
+        return terminal.Pixel(shot, x, y) == Rgb{0, 0, 0} &&
+               terminal.Pixel(shot, x + 1, y + 2) == Rgb{255, 255, 255};
+    };
+    std::optional<Screenshot> first;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            move(600, 30);
+            first = terminal.Shoot();
+            return first && arrow_at(*first, 600, 30) && WhiteInBar(terminal, *first) > 20;
+        },
+        60s))
+        << "no scene with the pointer at (600, 30)";
+    const std::vector<Rgb> terminal_scene = ScreenOf(terminal, *first);
+
+    // Hovering a partly covered square changes the title; a click raises it.
+    const std::optional<std::pair<int, int>> square = PartlyCoveredSquare(terminal, *first);
+    ASSERT_TRUE(square) << "no partly covered square";
+    const auto [cx, cy] = *square;
+    const Rgb color = terminal.Pixel(*first, cx, cy);
+    move(cx, cy);
+    auto bar_differs = [&](const Screenshot& shot) {
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 560; ++x)
+                if (terminal.Pixel(shot, x, y) != terminal.Pixel(*first, x, y)) return true;
+        return false;
+    };
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::optional<Screenshot> shot = terminal.Shoot();
+            return shot && bar_differs(*shot) && WhiteInBar(terminal, *shot) > 20;
+        },
+        10s))
+        << "the status bar does not show the hovered square's title";
+    OnDisplay(display, "xdotool click 1");
+    move(600, 30);  // keep the drawn pointer off the raised square
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::optional<Screenshot> shot = terminal.Shoot();
+            return shot && ColorTable(terminal, *shot, color).FullSquareAround(cx, cy);
+        },
+        10s))
+        << "the clicked square is not on top";
+
+    // A key ends it: the report on the text screen, the modes as before.
+    OnDisplay(display, "xdotool windowfocus --sync " + id);
+    OnDisplay(display, "xdotool key a");
+    ASSERT_TRUE(Eventually([&] { return !ReadFile(out + "/status").empty(); }, 30s))
+        << "stackdemo did not end";
+    EXPECT_EQ(ReadFile(out + "/status"), "0\n");
+    EXPECT_EQ(ReadFile(out + "/stty.after"), ReadFile(out + "/stty.before"));
+    EXPECT_EQ(ReadFile(out + "/modes.after"), ReadFile(out + "/modes.before"));
+    EXPECT_NE(ReadFile(out + "/modes.before"), "''\n") << "xterm did not answer";
+    std::string screen;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            screen = ReadFile(out + "/screen");
+            return screen.find("After :") != std::string::npos;
+        },
+        10s))
+        << "no report on the printed screen: " << screen;
+    EXPECT_EQ(screen.rfind("Memory report:\n  Before: ", 0), 0u) << screen;
+
+    // The same scene in a window, the pointer at the same place: the same
+    // pixels, but for sixel's colour steps.
+    e2e::Options options{.path = e2e::BinaryPath("stackdemo"), .cwd = e2e::BinaryDirectory()};
+    options.env = FrozenScene();
+    options.env.insert(options.env.end(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                                           "SDL_VIDEODRIVER=x11", "STACKDEMO_GRAPHICS="});
+    e2e::PtyProcess p(options);
+    std::string window_id;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            p.Pump();
+            std::istringstream found(OnDisplay(
+                display, "xdotool search --onlyvisible --pid " + std::to_string(p.pid())));
+            return static_cast<bool>(found >> window_id);
+        },
+        20s))
+        << "no window" << p.ScreenText();
+    const auto wg =
+        ShellVariables(OnDisplay(display, "xdotool getwindowgeometry --shell " + window_id));
+    ASSERT_GT(wg.count("WIDTH"), 0u);
+    const Window window(display, Placement{wg.at("X"), wg.at("Y"), wg.at("WIDTH") / 640.0,
+                                           wg.at("HEIGHT") / 480.0});
+    int mismatches = -1;
+    std::string where;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            OnDisplay(display,
+                      "xdotool mousemove --window " + window_id + " " + window.Where(600, 30));
+            std::optional<Screenshot> shot = window.Shoot();
+            if (!shot) return false;
+            mismatches = Mismatches(terminal_scene, ScreenOf(window, *shot), where);
+            return mismatches == 0;
+        },
+        60s))
+        << mismatches << " pixels of the terminal's first scene differ from the window's, first "
+        << where;
+    OnDisplay(display, "xdotool key --window " + window_id + " a");
+    EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
 }
 
 // No window and a terminal that draws no images (the harness's libvterm):
