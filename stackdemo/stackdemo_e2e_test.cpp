@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -321,7 +322,9 @@ std::optional<std::pair<int, int>> PartlyCoveredSquare(const Window& w, const Sc
 // The shell script xterm runs: the terminal's modes asked before and after
 // the program (DECRQM for mouse tracking, SGR and pixel reports, sixel
 // scrolling and the cursor; the device attributes' answer ends them), the
-// program with no window system, its exit status, then the screen printed.
+// program with no window system as a job of its own, brought back with fg
+// after each stop once the test makes the file "go", its exit status, then
+// the screen printed.
 constexpr const char* kTerminalRun = R"(#!/bin/bash
 modes() {
     stty raw -echo
@@ -331,11 +334,20 @@ modes() {
     printf '%q\n' "$reply" > "$1"
 }
 out=$1; shift
+set -m
 saved=$(stty -g)
 modes "$out/modes.before"
 stty -g > "$out/stty.before"
 env -u DISPLAY -u WAYLAND_DISPLAY "$@"
-echo $? > "$out/status.tmp"
+status=$?
+while [ $status -eq 148 ]; do
+    touch "$out/stopped"
+    until [ -e "$out/go" ]; do sleep 0.05; done
+    rm "$out/go" "$out/stopped"
+    fg > /dev/null
+    status=$?
+done
+echo $status > "$out/status.tmp"
 stty -g > "$out/stty.after"
 modes "$out/modes.after"
 printf '\033[i'
@@ -351,9 +363,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // In xterm with sixel graphics and no window system: the first scene, the
-// hover title, a click raising a square, and a key ending it with the report
-// on a terminal whose modes are as before; then the same scene in a window,
-// pixel for pixel.
+// hover title, a click raising a square, Ctrl-Z and a continue, and a key
+// ending it with the report on a terminal whose modes are as before; then the
+// same scene in a window, pixel for pixel.
 TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
     if (!OnPath("Xvfb") || !OnPath("xterm")) GTEST_SKIP() << "Xvfb or xterm is not installed";
     e2e::Xvfb server;
@@ -454,8 +466,36 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
         10s))
         << "the clicked square is not on top";
 
-    // A key ends it: the report on the text screen, the modes as before.
+    // Ctrl-Z gives the text screen back (blank: xterm's white, the cursor
+    // shown) until the program continues, which draws the scene again whole.
+    std::optional<Screenshot> raised = terminal.Shoot();
+    ASSERT_TRUE(raised);
     OnDisplay(display, "xdotool windowfocus --sync " + id);
+    OnDisplay(display, "xdotool key ctrl+z");
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::optional<Screenshot> shot = terminal.Shoot();
+            return shot && terminal.Pixel(*shot, 320, 240) == Rgb{255, 255, 255} &&
+                   terminal.Pixel(*shot, 600, 30) == Rgb{255, 255, 255};
+        },
+        10s))
+        << "the scene stays after Ctrl-Z";
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(out + "/stopped"); }, 10s))
+        << "the shell did not see the program stop";
+    std::ofstream(out + "/go").close();  // fg
+    const std::vector<Rgb> raised_scene = ScreenOf(terminal, *raised);
+    int lost = -1;
+    std::string where;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::optional<Screenshot> shot = terminal.Shoot();
+            lost = shot ? Mismatches(ScreenOf(terminal, *shot), raised_scene, where) : -1;
+            return lost == 0;
+        },
+        10s))
+        << lost << " pixels differ from the scene before Ctrl-Z, first " << where;
+
+    // A key ends it: the report on the text screen, the modes as before.
     OnDisplay(display, "xdotool key a");
     ASSERT_TRUE(Eventually([&] { return !ReadFile(out + "/status").empty(); }, 30s))
         << "stackdemo did not end";
@@ -496,7 +536,6 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
     const Window window(display, Placement{wg.at("X"), wg.at("Y"), wg.at("WIDTH") / 640.0,
                                            wg.at("HEIGHT") / 480.0});
     int mismatches = -1;
-    std::string where;
     EXPECT_TRUE(Eventually(
         [&] {
             OnDisplay(display,

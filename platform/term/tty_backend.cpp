@@ -145,6 +145,20 @@ bool SetRawModes() {
     return true;
 }
 
+// While graphics cover the text, Ctrl-Z stops the program as in a shell
+// (SIGTSTP: the text screen and modes back until it goes on); Ctrl-C and
+// Ctrl-\ are still read as keys.
+void SetSuspendKey(bool on) {
+    if (on) {
+        g_raw_wanted.c_lflag |= ISIG;
+        g_raw_wanted.c_cc[VINTR] = g_raw_wanted.c_cc[VQUIT] = _POSIX_VDISABLE;
+        g_raw_wanted.c_cc[VSUSP] = 032;
+    } else {
+        g_raw_wanted.c_lflag &= ~ISIG;
+    }
+    SetRawModes();
+}
+
 // The terminal given back for good: a later SIGCONT leaves it alone.
 void FinalRestore(int when) {
     g_holding = 0;
@@ -552,6 +566,7 @@ void TtyBackend::HideText(const char* leave, const char* enter) {
     g_enter_graphics = enter;
     g_graphics_left = 0;
     g_graphics_lost = 0;
+    SetSuspendKey(true);
 }
 
 void TtyBackend::ShowText() {
@@ -559,6 +574,7 @@ void TtyBackend::ShowText() {
     WriteAll(g_leave_graphics ? g_leave_graphics : "");
     g_leave_graphics = nullptr;
     g_enter_graphics = nullptr;
+    SetSuspendKey(false);
     const console::Model screen = *hidden_;
     hidden_.reset();
     reports_.clear();
