@@ -2,90 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/term/sixel_test_terminal.h"
 
 namespace {
 
 using platform::Rgb;
-
-// What a terminal makes of one sixel image: its declared size, its registers'
-// colours (0..100 each) and the register each pixel was painted with (-1: left
-// as it was). Painting outside the declared size fails the decoding.
-struct Decoded {
-    int width = 0, height = 0;
-    std::map<int, std::array<int, 3>> registers;
-    std::vector<int> pixels;
-    std::string error;
-};
-
-int Number(const std::string& s, size_t& i) {
-    int n = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-        n = n * 10 + (s[i++] - '0');
-    return n;
-}
-
-Decoded DecodeSixel(const std::string& s) {
-    Decoded d;
-    const std::string start = "\x1bP0;1;0q";
-    if (s.rfind(start, 0) != 0) return d.error = "no DCS q start", d;
-    if (s.size() < 2 || s.substr(s.size() - 2) != "\x1b\\") return d.error = "no ST", d;
-    size_t i = start.size();
-    if (s[i] != '"') return d.error = "no raster attributes", d;
-    ++i;
-    Number(s, i), ++i, Number(s, i), ++i;  // aspect
-    d.width = Number(s, i);
-    ++i;
-    d.height = Number(s, i);
-    d.pixels.assign(static_cast<size_t>(d.width * d.height), -1);
-    int x = 0, band = 0, color = -1;
-    auto paint = [&](int bits, int count) {
-        for (int k = 0; k < count; ++k, ++x)
-            for (int dy = 0; dy < 6; ++dy) {
-                if (!(bits >> dy & 1)) continue;
-                const int y = band * 6 + dy;
-                if (x >= d.width || y >= d.height || color < 0) {
-                    d.error = "painted outside the image or without a colour";
-                    return;
-                }
-                d.pixels[static_cast<size_t>(y * d.width + x)] = color;
-            }
-    };
-    const size_t end = s.size() - 2;
-    while (i < end && d.error.empty()) {
-        const char c = s[i];
-        if (c == '#') {
-            ++i;
-            const int n = Number(s, i);
-            if (i < end && s[i] == ';') {
-                ++i;
-                if (Number(s, i) != 2) return d.error = "not RGB", d;
-                std::array<int, 3> rgb{};
-                for (int& v : rgb) ++i, v = Number(s, i);
-                d.registers[n] = rgb;
-            } else {
-                if (!d.registers.count(n)) return d.error = "register used undefined", d;
-                color = n;
-            }
-        } else if (c == '!') {
-            ++i;
-            const int count = Number(s, i);
-            paint(s[i++] - '?', count);
-        } else if (c == '$') {
-            x = 0, ++i;
-        } else if (c == '-') {
-            x = 0, ++band, ++i;
-        } else if (c >= '?' && c <= '~') {
-            paint(c - '?', 1), ++i;
-        } else {
-            return d.error = std::string("stray byte ") + std::to_string(c), d;
-        }
-    }
-    return d;
-}
+using sixel_test::Decoded;
+using sixel_test::DecodeSixel;
 
 const Rgb kColors[] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                        {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
