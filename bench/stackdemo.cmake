@@ -12,3 +12,11 @@ if(TARGET e2e_harness AND X11_FOUND)
   project_set_options(stackdemo_cpu_bench)
   add_dependencies(stackdemo_cpu_bench stackdemo)
 endif()
+
+# stackdemo's graphics in a terminal: bytes sent and CPU, the pointer at rest and moving.
+if(TARGET e2e_harness)
+  add_executable(stackdemo_sixel_bench ${CMAKE_CURRENT_LIST_DIR}/stackdemo_sixel_bench.cpp)
+  target_link_libraries(stackdemo_sixel_bench PRIVATE e2e_harness benchmark::benchmark)
+  project_set_options(stackdemo_sixel_bench)
+  add_dependencies(stackdemo_sixel_bench stackdemo)
+endif()

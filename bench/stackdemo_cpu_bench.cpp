@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/pointer_path.h"
 #include "bench/whole_run.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
@@ -32,7 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr auto kMoveInterval = 8ms;
+using bench::kMoveInterval;
 
 std::map<std::string, int> ShellVariables(const std::string& text) {
     std::map<std::string, int> values;
@@ -107,8 +108,8 @@ public:
 
     // A path over the scene below the status bar, round in a few seconds.
     void Wander(double t) {
-        constexpr double kPi = 3.14159265358979;
-        MoveTo(320 + 290 * std::sin(2 * kPi * t / 3.1), 259 + 210 * std::sin(2 * kPi * t / 4.3));
+        const bench::ScreenPoint at = bench::Wander(t);
+        MoveTo(at.x, at.y);
     }
 
 private:

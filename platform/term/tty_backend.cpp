@@ -543,7 +543,11 @@ std::vector<Report> TtyBackend::ReadReports(std::chrono::milliseconds wait) {
     const int64_t deadline = NowMs() + std::max<int64_t>(wait.count(), 0);
     for (;;) {
         const int64_t now = NowMs();
-        while (ReadInput(now)) {
+        // Signalled, the terminal is read only once something came.
+        if (saved_status_flags_ < 0 || g_input) {
+            g_input = 0;
+            while (ReadInput(now)) {
+            }
         }
         decoder_.Advance(now, events_);
         KeepReports();
