@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/pointer_path.h"
+#include "bench/pointer_bench.h"
 #include "bench/whole_run.h"
 #include "tests/e2e/pty_harness.h"
 #include "tests/e2e/xvfb.h"
@@ -121,22 +121,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string binary = e2e::BinaryPath("stackdemo");
-    int runs = 5;
-    double seconds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--binary") {
-            binary = argv[i + 1];
-        } else if (option == "--runs") {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (option == "--seconds") {
-            seconds = std::max(0.5, std::atof(argv[i + 1]));
-        } else {
-            std::fprintf(stderr, "usage: %s [--binary PATH] [--runs N] [--seconds S]\n", argv[0]);
-            return 2;
-        }
-    }
+    bench::PointerBenchOptions options;
+    if (!bench::ParseOptions(argc, argv, options)) return 2;
+    const std::string& binary = options.binary;
+    const int runs = options.runs;
+    const double seconds = options.seconds;
     if (!e2e::OnPath("Xvfb") || !e2e::OnPath("xdotool")) {
         std::fprintf(stderr, "needs Xvfb and xdotool (tools/install-deps test)\n");
         return 1;

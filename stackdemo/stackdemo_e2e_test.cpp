@@ -123,6 +123,17 @@ bool Eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
     return true;
 }
 
+// White pixels in the status bar: a title shown.
+int WhiteInBar(const Window& w, const Screenshot& shot) {
+    int white = 0;
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 560; ++x) {
+            const Rgb c = w.Pixel(shot, x, y);
+            white += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    return white;
+}
+
 TEST(StackdemoWindow, HoverClickRaiseAndReport) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     e2e::Xvfb server;
@@ -161,15 +172,7 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
 
     // Rest the pointer in the status bar: once the scene is built, the pointer
     // loop shows the status bar's own title there.
-    auto white_in_bar = [&](const Screenshot& shot) {
-        int white = 0;
-        for (int y = 0; y < 38; ++y)
-            for (int x = 0; x < 560; ++x) {
-                const Rgb c = window.Pixel(shot, x, y);
-                white += c.r > 200 && c.g > 200 && c.b > 200;
-            }
-        return white;
-    };
+    auto white_in_bar = [&](const Screenshot& shot) { return WhiteInBar(window, shot); };
     // The shot to pick a square from is taken once the screen has settled: two
     // shots alike, so that no frame was being painted in between.
     move(600, 30);
@@ -289,17 +292,6 @@ int Mismatches(const std::vector<Rgb>& shown, const std::vector<Rgb>& wanted, st
         first = text.str();
     }
     return count;
-}
-
-// White pixels in the status bar's left part: a title shown.
-int WhiteInBar(const Window& w, const Screenshot& shot) {
-    int white = 0;
-    for (int y = 0; y < 38; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const Rgb c = w.Pixel(shot, x, y);
-            white += c.r > 200 && c.g > 200 && c.b > 200;
-        }
-    return white;
 }
 
 // Some point of a square that shows only in part: its colour fills no 41x41
