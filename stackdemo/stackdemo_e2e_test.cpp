@@ -372,39 +372,73 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
         script << kTerminalRun;
     }
     const std::string title = "stackdemo-sixel";
-    const pid_t xterm = fork();
-    if (xterm == 0) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        setenv("TERM", "xterm", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const std::string& v : FrozenScene()) putenv(strdup(v.c_str()));
-        if (chdir(e2e::BinaryDirectory().c_str()) != 0) _exit(127);
-        const std::string printer = "XTerm*printerCommand: cat > " + out + "/screen";
-        const std::string binary = e2e::BinaryPath("stackdemo");
-        execlp("xterm", "xterm", "-ti", "vt340", "-geometry", "100x40+0+0", "-fa",
-               "DejaVu Sans Mono", "-fs", "10", "-bw", "0", "-xrm", "XTerm*internalBorder: 0",
-               "-xrm", printer.c_str(), "-xrm", "XTerm*printAttributes: 0", "+sb", "-T",
-               title.c_str(), "-e", "bash", (out + "/run").c_str(), out.c_str(), binary.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const std::string printer = "XTerm*printerCommand: cat > " + out + "/screen";
+    // The script runs "env", the frozen clock's variables, stackdemo.
+    std::vector<std::string> args = {"xterm",
+                                     "-ti",
+                                     "vt340",
+                                     "-geometry",
+                                     "100x40+0+0",
+                                     "-fa",
+                                     "DejaVu Sans Mono",
+                                     "-fs",
+                                     "10",
+                                     "-bw",
+                                     "0",
+                                     "-xrm",
+                                     "XTerm*internalBorder: 0",
+                                     "-xrm",
+                                     printer,
+                                     "-xrm",
+                                     "XTerm*printAttributes: 0",
+                                     "+sb",
+                                     "-T",
+                                     title,
+                                     "-e",
+                                     "bash",
+                                     out + "/run",
+                                     out,
+                                     "env"};
+    for (const std::string& v : FrozenScene()) args.push_back(v);
+    args.push_back(e2e::BinaryPath("stackdemo"));
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     struct Reap {
-        pid_t pid;
+        pid_t pid = -1;
         ~Reap() {
+            if (pid <= 0) return;
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-    } reap{xterm};
+    } xterm;
+    // On a busy machine xterm now and then fails to connect to a server just
+    // started ("Can't open display"): it is started again, at most twice more.
     std::string id;
-    ASSERT_TRUE(Eventually(
-        [&] {
-            std::istringstream found(
-                OnDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'"));
-            return static_cast<bool>(found >> id);
-        },
-        20s))
-        << "no xterm";
+    for (int attempt = 0; attempt < 3 && id.empty(); ++attempt) {
+        xterm.pid = fork();
+        if (xterm.pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("TERM", "xterm", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (chdir(e2e::BinaryDirectory().c_str()) != 0) _exit(127);
+            execvp("xterm", argv.data());
+            _exit(127);
+        }
+        bool ended = false;
+        Eventually(
+            [&] {
+                std::istringstream found(
+                    OnDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'"));
+                if (found >> id) return true;
+                ended = waitpid(xterm.pid, nullptr, WNOHANG) == xterm.pid;
+                return ended;
+            },
+            20s);
+        if (ended) xterm.pid = -1;
+    }
+    ASSERT_FALSE(id.empty()) << "no xterm window";
     const auto g = ShellVariables(OnDisplay(display, "xdotool getwindowgeometry --shell " + id));
     ASSERT_GT(g.count("X"), 0u);
     const Window terminal(display, Placement{g.at("X"), g.at("Y"), 1, 1});
@@ -450,18 +484,26 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
         << "the status bar does not show the hovered square's title";
     OnDisplay(display, "xdotool click 1");
     move(600, 30);  // keep the drawn pointer off the raised square
+    // Raised, and settled: the arrow and the status bar's title back as at first.
+    auto bar_as_first = [&](const Screenshot& shot) {
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (terminal.Pixel(shot, x, y) != terminal.Pixel(*first, x, y)) return false;
+        return true;
+    };
+    std::optional<Screenshot> raised;
     EXPECT_TRUE(Eventually(
         [&] {
-            std::optional<Screenshot> shot = terminal.Shoot();
-            return shot && ColorTable(terminal, *shot, color).FullSquareAround(cx, cy);
+            raised = terminal.Shoot();
+            return raised && ColorTable(terminal, *raised, color).FullSquareAround(cx, cy) &&
+                   bar_as_first(*raised);
         },
         10s))
-        << "the clicked square is not on top";
+        << "the clicked square is not on top, or the status bar not as at first";
+    ASSERT_TRUE(raised);
 
     // Ctrl-Z gives the text screen back (blank: xterm's white, the cursor
     // shown) until the program continues, which draws the scene again whole.
-    std::optional<Screenshot> raised = terminal.Shoot();
-    ASSERT_TRUE(raised);
     OnDisplay(display, "xdotool windowfocus --sync " + id);
     OnDisplay(display, "xdotool key ctrl+z");
     EXPECT_TRUE(Eventually(
