@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -584,6 +585,39 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
         << where;
     OnDisplay(display, "xdotool key --window " + window_id + " a");
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
+}
+
+// A signal that ends stackdemo while it draws in the terminal: the graphics
+// left (mouse tracking off, the cursor shown, the screen cleared) and the
+// terminal's modes given back before the signal's own end. The terminal is
+// the harness's, told ahead that it shows sixel in 8x17 cells.
+TEST(StackdemoTerminal, EndingSignalGivesTheTextScreenAndModesBack) {
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        e2e::PtyProcess p({.path = e2e::BinaryPath("stackdemo"),
+                           .cwd = e2e::BinaryDirectory(),
+                           .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
+                                   "STACKDEMO_GRAPHICS=terminal"},
+                           .rows = 40,
+                           .columns = 100});
+        p.Send("\x1b[?1016;2$y\x1b[6;17;8t\x1b[?63;1;2;4;6;9c");
+        ASSERT_TRUE(p.WaitUntil(
+            [&] {
+                const size_t tracking = p.Output().find("\x1b[?1003h");
+                return tracking != std::string::npos &&
+                       p.Output().find("\x1bP", tracking) != std::string::npos;
+            },
+            e2e::kDefaultWait))
+            << "no graphics: " << p.ScreenText();
+        p.Signal(signal);
+        EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), -signal);
+        const std::string after = p.Output().substr(p.Output().rfind("\x1b\\"));
+        EXPECT_NE(after.find("\x1b[?1006l\x1b[?1003l"), std::string::npos) << "tracking left on";
+        EXPECT_NE(after.find("\x1b[2J\x1b[?25h"), std::string::npos) << "no clean screen";
+        termios modes{};
+        ASSERT_EQ(tcgetattr(p.master_fd(), &modes), 0);
+        EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO));
+    }
 }
 
 // No window and a terminal that draws no images (the harness's libvterm):
