@@ -144,6 +144,7 @@ private:
     bool inside_ = false;  // the pointer is over the screen's image
     uint8_t held_ = 0, latched_ = 0;
     bool changed_last_read_ = false;
+    platform::pacing::Rest rest_;  // for pointer reads with nothing new
 };
 
 // Asks the terminal what it draws, the answer to the device attributes last:
@@ -238,7 +239,9 @@ platform::PointerReading SixelDisplay::ReadPointer() {
         // the new position (its hover title) without a wait between.
         bool changed = Update(milliseconds{0});
         if (!changed && !changed_last_read_) {
-            int wait = static_cast<int>(platform::pacing::kPointerIdleWait.count());
+            const milliseconds idle =
+                rest_.Wait(platform::pacing::kPointerIdleWait, clock_->MonotonicNow().count());
+            int wait = static_cast<int>(idle.count());
             if (RenderDue()) wait = frames_.Wait(NowMs(), wait);
             changed = Update(milliseconds{wait});
         }
@@ -250,18 +253,18 @@ platform::PointerReading SixelDisplay::ReadPointer() {
     return r;
 }
 
+// Waits up to `wait` for input, but no longer than until a frame falls due:
+// any report ends it, as a key does, so that the program reads the pointer.
 void SixelDisplay::PollInput(platform::KeyBuffer& keys, milliseconds wait) {
     if (!open_) return;
-    const double deadline = NowMs() + static_cast<double>(wait.count());
-    for (;;) {
-        MaybeRender();
-        terminal_.PollKeys(keys, milliseconds{0});
-        const double now = NowMs();
-        if (!keys.Empty() || now >= deadline) return;
-        int left = static_cast<int>(deadline - now) + 1;
-        if (RenderDue()) left = frames_.Wait(now, left);
-        Update(milliseconds{left});
-    }
+    MaybeRender();
+    terminal_.PollKeys(keys, milliseconds{0});
+    if (!keys.Empty() || wait.count() <= 0) return;
+    int left = static_cast<int>(wait.count());
+    if (RenderDue()) left = frames_.Wait(NowMs(), left);
+    Update(milliseconds{left});
+    MaybeRender();
+    terminal_.PollKeys(keys, milliseconds{0});
 }
 
 // The reports that came (waiting up to `wait` for input); true when the
@@ -271,7 +274,9 @@ bool SixelDisplay::Update(milliseconds wait) {
     const int16_t x = x_, y = y_;
     const uint8_t held = held_;
     const bool inside = inside_;
-    for (const Report& r : terminal_.ReadReports(wait)) Handle(r);
+    const std::vector<Report> reports = terminal_.ReadReports(wait);
+    if (!reports.empty()) rest_.Active();
+    for (const Report& r : reports) Handle(r);
     return x != x_ || y != y_ || held != held_ || inside != inside_;
 }
 
@@ -355,6 +360,7 @@ void SixelDisplay::Render() {
         out += EncodeSixel(piece_.data(), width, height, width, colors);
     }
     if (!out.empty()) terminal_.Write(out);
+    rest_.Active();
 }
 
 }  // namespace

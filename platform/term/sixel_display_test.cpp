@@ -50,8 +50,6 @@ public:
     daytime::TimeOfDay Now() override { return {}; }
     // Each look a frame interval later: every frame due is shown.
     std::chrono::nanoseconds MonotonicNow() override { return now_ += milliseconds{17}; }
-
-private:
     std::chrono::nanoseconds now_{0};
 };
 
@@ -232,6 +230,16 @@ TEST(SixelDisplay, PointerFromPixelReportsDrawnAndMovedWithAFewTiles) {
     const std::string sent = run.terminal.TakeSent();
     EXPECT_EQ(Differences(run.terminal, run.frame, 1, graphics::Point{106, 202}), "");
     EXPECT_LT(sent.size(), 3000u) << "the arrow's old and new tiles, not the screen";
+
+    // A report ends a long wait for keys at once: the program reads the pointer.
+    run.terminal.Send(R(Report::kMousePress, {35, 301, 201}));
+    platform::KeyBuffer keys;
+    const auto before = run.clock.now_;
+    run.display->PollInput(keys, std::chrono::seconds{1});
+    EXPECT_LT(run.clock.now_ - before, milliseconds{200});
+    EXPECT_EQ(run.display->ReadPointer().x, 300);
+    run.terminal.Send(R(Report::kMousePress, {35, 107, 203}));
+    run.display->ReadPointer();
 
     // Left pressed, then released: a click seen even when both come at once.
     run.terminal.Send(R(Report::kMousePress, {0, 107, 203}));
