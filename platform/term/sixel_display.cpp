@@ -342,18 +342,16 @@ void SixelDisplay::Render() {
         piece_.resize(static_cast<size_t>(width * height));
         for (int y = 0; y < height; ++y) {
             const int sy = (top + y) * n;
+            const uint8_t* in = pixels + sy * platform::kGraphicsWidth;
+            uint8_t* to = piece_.data() + static_cast<ptrdiff_t>(y) * width;
+            for (int x = 0; x < width; ++x) to[x] = in[(left + x) * n] & 0x0F;
+            const int ay = pointer ? sy - pointer->y : -1;
+            if (ay < 0 || ay >= graphics::kPointerRows) continue;
             for (int x = 0; x < width; ++x) {
-                const int sx = (left + x) * n;
-                uint8_t v = pixels[sy * platform::kGraphicsWidth + sx] & 0x0F;
-                if (pointer) {
-                    const int ax = sx - pointer->x, ay = sy - pointer->y;
-                    if (ax >= 0 && ay >= 0 && ax < graphics::kPointerColumns &&
-                        ay < graphics::kPointerRows) {
-                        const char shape = graphics::kPointerShape[ay][ax];
-                        if (shape != '.') v = shape == '#' ? outline : fill;
-                    }
-                }
-                piece_[static_cast<size_t>(y * width + x)] = v;
+                const int ax = (left + x) * n - pointer->x;
+                if (ax < 0 || ax >= graphics::kPointerColumns) continue;
+                const char shape = graphics::kPointerShape[ay][ax];
+                if (shape != '.') to[x] = shape == '#' ? outline : fill;
             }
         }
         out += "\x1b[" + std::to_string(c.y + 1) + ";" + std::to_string(c.x + 1) + "H";

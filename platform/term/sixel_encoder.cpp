@@ -1,6 +1,8 @@
 #include "platform/term/sixel_encoder.h"
 
-#include <array>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace term {
@@ -8,7 +10,10 @@ namespace {
 
 constexpr int kBand = 6;  // rows a sixel character covers
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 // `count` sixels of `bits`, run-length coded where that is shorter.
 void AppendRun(std::string& out, int count, int bits) {
@@ -36,11 +41,11 @@ std::string EncodeSixel(const uint8_t* indices, int width, int height, int pitch
     out += ';';
     AppendNumber(out, height);
 
-    std::vector<bool> used(colors.size());
+    uint64_t used = 0;  // the registers the image uses
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) used[indices[y * pitch + x]] = true;
+        for (int x = 0; x < width; ++x) used |= uint64_t{1} << indices[y * pitch + x];
     for (size_t c = 0; c < colors.size(); ++c) {
-        if (!used[c]) continue;
+        if ((used >> c & 1) == 0) continue;
         out += '#';
         AppendNumber(out, static_cast<int>(c));
         out += ";2;";
@@ -51,34 +56,34 @@ std::string EncodeSixel(const uint8_t* indices, int width, int height, int pitch
         AppendNumber(out, Percent(colors[c].b));
     }
 
-    std::vector<uint8_t> bits(static_cast<size_t>(width));
-    std::vector<bool> in_band(colors.size());
+    // Each band in one pass: the sixel of every register at every column.
+    const size_t w = static_cast<size_t>(width);
+    std::vector<uint8_t> bits(colors.size() * w);
     for (int top = 0; top < height; top += kBand) {
         const int rows = std::min(kBand, height - top);
-        std::fill(in_band.begin(), in_band.end(), false);
-        for (int dy = 0; dy < rows; ++dy)
-            for (int x = 0; x < width; ++x) in_band[indices[(top + dy) * pitch + x]] = true;
+        std::fill(bits.begin(), bits.end(), 0);
+        uint64_t in_band = 0;
+        for (int dy = 0; dy < rows; ++dy) {
+            const uint8_t* row = indices + (top + dy) * pitch;
+            for (size_t x = 0; x < w; ++x) {
+                bits[row[x] * w + x] |= static_cast<uint8_t>(1 << dy);
+                in_band |= uint64_t{1} << row[x];
+            }
+        }
         bool first = true;
         for (size_t c = 0; c < colors.size(); ++c) {
-            if (!in_band[c]) continue;
-            std::fill(bits.begin(), bits.end(), 0);
-            for (int dy = 0; dy < rows; ++dy) {
-                const uint8_t* row = indices + (top + dy) * pitch;
-                for (int x = 0; x < width; ++x)
-                    if (row[x] == c) bits[static_cast<size_t>(x)] |= static_cast<uint8_t>(1 << dy);
-            }
+            if ((in_band >> c & 1) == 0) continue;
+            const uint8_t* line = bits.data() + c * w;
             if (!first) out += '$';  // back to the band's start for the next colour
             first = false;
             out += '#';
             AppendNumber(out, static_cast<int>(c));
-            int end = width;  // trailing empty sixels need not be sent
-            while (end > 0 && bits[static_cast<size_t>(end - 1)] == 0) --end;
-            for (int x = 0; x < end;) {
-                int run = 1;
-                while (x + run < end &&
-                       bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)])
-                    ++run;
-                AppendRun(out, run, bits[static_cast<size_t>(x)]);
+            size_t end = w;  // trailing empty sixels need not be sent
+            while (end > 0 && line[end - 1] == 0) --end;
+            for (size_t x = 0; x < end;) {
+                size_t run = 1;
+                while (x + run < end && line[x + run] == line[x]) ++run;
+                AppendRun(out, static_cast<int>(run), line[x]);
                 x += run;
             }
         }

@@ -14,7 +14,7 @@ namespace term {
 // as one sixel image: raster attributes of its size, the colour registers it
 // uses defined from `colors` (index n is register n), and its pixels; bands
 // past the last row are left as they were (transparent). Indices must be
-// below colors.size().
+// below colors.size(), which is at most 64.
 std::string EncodeSixel(const uint8_t* indices, int width, int height, int pitch,
                         std::span<const platform::Rgb> colors);
 
