@@ -33,10 +33,9 @@ struct Sample {
     double bytes;  // a second
 };
 
-// The terminal's answers to what the program asks (pixel mouse reports known,
-// the cell size, the device attributes with sixel), sent ahead: the harness's
-// own terminal answers the device attributes too, without sixel, but later.
-constexpr const char* kAnswers = "\x1b[?1016;2$y\x1b[?80;2$y\x1b[6;17;8t\x1b[?63;1;2;4;6;9c";
+// The terminal's answer to the device attributes (sixel), after pixel mouse
+// reports known.
+constexpr const char* kAnswers = "\x1b[?1016;2$y\x1b[?63;1;2;4;6;9c";
 
 Sample Measure(e2e::PtyProcess& p, double seconds, bool moving) {
     const auto start = SteadyClock::now();
@@ -87,8 +86,10 @@ int main(int argc, char** argv) {
                        .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
                                "STACKDEMO_GRAPHICS=terminal"},
                        .rows = 40,
-                       .columns = 100});
-    p.Send(kAnswers);
+                       .columns = 100,
+                       .cell_width = 8,
+                       .cell_height = 17,
+                       .device_attributes = kAnswers});
     // Drawn once the scene is built and the first status bar is shown.
     if (!p.WaitUntil([&] { return p.Output().find("\x1b[?1003h") != std::string::npos; }, 20s)) {
         std::fprintf(stderr, "no graphics: %s\n", p.ScreenText().c_str());

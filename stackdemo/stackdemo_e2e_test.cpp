@@ -587,20 +587,23 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
     EXPECT_EQ(p.WaitExit(e2e::kDefaultWait), 0) << p.ScreenText();
 }
 
-// A signal that ends stackdemo while it draws in the terminal: the graphics
+// A signal that ends stackdemo while it draws in the terminal (one without a
+// core dump, which under the sanitizers takes long): the graphics
 // left (mouse tracking off, the cursor shown, the screen cleared) and the
 // terminal's modes given back before the signal's own end. The terminal is
-// the harness's, told ahead that it shows sixel in 8x17 cells.
+// the harness's, as one that shows sixel in 8x17 cells.
 TEST(StackdemoTerminal, EndingSignalGivesTheTextScreenAndModesBack) {
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signal));
         e2e::PtyProcess p({.path = e2e::BinaryPath("stackdemo"),
                            .cwd = e2e::BinaryDirectory(),
                            .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
                                    "STACKDEMO_GRAPHICS=terminal"},
                            .rows = 40,
-                           .columns = 100});
-        p.Send("\x1b[?1016;2$y\x1b[6;17;8t\x1b[?63;1;2;4;6;9c");
+                           .columns = 100,
+                           .cell_width = 8,
+                           .cell_height = 17,
+                           .device_attributes = "\x1b[?63;1;2;4;6;9c"});
         ASSERT_TRUE(p.WaitUntil(
             [&] {
                 const size_t tracking = p.Output().find("\x1b[?1003h");

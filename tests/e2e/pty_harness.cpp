@@ -108,13 +108,19 @@ void WriteBack(const char* bytes, size_t len, void* user) {
 }  // namespace
 
 PtyProcess::PtyProcess(const Options& options)
-    : screen_(options.rows, options.columns,
-              [this](std::string_view reply) { WriteBack(reply.data(), reply.size(), &master_); }) {
+    : device_attributes_(options.device_attributes),
+      screen_(options.rows, options.columns, [this](std::string_view reply) {
+          if (!device_attributes_.empty() && reply.starts_with("\x1b[?") && reply.ends_with('c'))
+              reply = device_attributes_;
+          WriteBack(reply.data(), reply.size(), &master_);
+      }) {
     Argv argv = MakeArgv(options);
     Argv envp(ChildEnvironment(options));
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
+    size.ws_xpixel = static_cast<unsigned short>(options.columns * options.cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(options.rows * options.cell_height);
     // forkpty: new session, the pty's slave side as controlling terminal and as
     // standard input, output and error.
     pid_ = forkpty(&master_, nullptr, nullptr, &size);

@@ -47,6 +47,11 @@ struct Options {
     // as a parent can leave them.
     std::vector<int> blocked_signals{};
     std::vector<int> ignored_signals{};
+    // A terminal that draws graphics: its cells' size in pixels (the window
+    // size's pixel fields), and its answer to the device attributes in place
+    // of libvterm's, "\x1b[?63;4c" for one with sixel. Unset: libvterm's.
+    int cell_width = 0, cell_height = 0;
+    std::string device_attributes{};
 };
 
 class PtyProcess : public screen::Reader {
@@ -111,6 +116,7 @@ private:
 
     int master_ = -1;
     pid_t pid_ = -1;
+    std::string device_attributes_;
     int pidfd_ = -1;
     bool exited_ = false;
     bool drained_ = false;
