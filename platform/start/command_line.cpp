@@ -41,9 +41,11 @@ constexpr Usage kUsages[] = {
     {"stackdemo",
      "stackdemo shows a stack of coloured windows in a 640x480 window: the pointer\n"
      "names the window under it, a click raises a square to the top, and a key ends\n"
-     "the demonstration with a heap report in the terminal. It reads its graphics\n"
-     "files EGAVGA.BGI and LITT.CHR from the current directory (the installed\n"
-     "command from its own) and writes no file.\n"},
+     "the demonstration with a heap report in the terminal. Without a window system\n"
+     "it draws in the terminal when that shows sixel images (xterm -ti vt340, foot,\n"
+     "mlterm, WezTerm, Konsole); STACKDEMO_GRAPHICS=terminal or =window chooses.\n"
+     "It reads its graphics files EGAVGA.BGI and LITT.CHR from the current\n"
+     "directory (the installed command from its own) and writes no file.\n"},
 };
 
 }  // namespace
