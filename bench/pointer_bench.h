@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/pty_harness.h"
@@ -33,8 +34,9 @@ struct PointerBenchOptions {
     double seconds = 5;
 };
 
-// [--binary PATH] [--runs N] [--seconds S]; false (the usage said) on anything else.
-inline bool ParseOptions(int argc, char** argv, PointerBenchOptions& options) {
+// [--binary PATH] [--runs N] [--seconds S]; none (the usage said) on anything else.
+inline std::optional<PointerBenchOptions> ParseOptions(int argc, char** argv) {
+    PointerBenchOptions options;
     for (int i = 1; i < argc; i += 2) {
         const std::string option = i + 1 < argc ? argv[i] : "";  // each takes a value
         if (option == "--binary") {
@@ -45,10 +47,10 @@ inline bool ParseOptions(int argc, char** argv, PointerBenchOptions& options) {
             options.seconds = std::max(0.5, std::atof(argv[i + 1]));
         } else {
             std::fprintf(stderr, "usage: %s [--binary PATH] [--runs N] [--seconds S]\n", argv[0]);
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return options;
 }
 
 }  // namespace bench

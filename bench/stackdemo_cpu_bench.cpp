@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -121,11 +122,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PointerBenchOptions options;
-    if (!bench::ParseOptions(argc, argv, options)) return 2;
-    const std::string& binary = options.binary;
-    const int runs = options.runs;
-    const double seconds = options.seconds;
+    const std::optional<bench::PointerBenchOptions> options = bench::ParseOptions(argc, argv);
+    if (!options) return 2;
+    const auto& [binary, runs, seconds] = *options;
     if (!e2e::OnPath("Xvfb") || !e2e::OnPath("xdotool")) {
         std::fprintf(stderr, "needs Xvfb and xdotool (tools/install-deps test)\n");
         return 1;

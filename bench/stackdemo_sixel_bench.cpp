@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,11 +77,9 @@ void Print(const char* what, const std::vector<Sample>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PointerBenchOptions options;
-    if (!bench::ParseOptions(argc, argv, options)) return 2;
-    const std::string& binary = options.binary;
-    const int runs = options.runs;
-    const double seconds = options.seconds;
+    const std::optional<bench::PointerBenchOptions> options = bench::ParseOptions(argc, argv);
+    if (!options) return 2;
+    const auto& [binary, runs, seconds] = *options;
     e2e::PtyProcess p({.path = binary,
                        .cwd = std::filesystem::path(binary).parent_path().string(),
                        .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
