@@ -288,9 +288,13 @@ void SixelDisplay::Handle(const Report& r) {
                             : (r.params[1] - 1) * layout_.cell_width + layout_.cell_width / 2;
     int py = pixel_reports_ ? r.params[2] - 1
                             : (r.params[2] - 1) * layout_.cell_height + layout_.cell_height / 2;
+    // Off the image the pointer stays where it left it, as it does at a
+    // window's edge; the buttons still count.
     inside_ = px >= 0 && py >= 0 && px < layout_.width && py < layout_.height;
-    x_ = static_cast<int16_t>(std::clamp(px * layout_.divisor, 0, INT16_MAX));
-    y_ = static_cast<int16_t>(std::clamp(py * layout_.divisor, 0, INT16_MAX));
+    if (inside_) {
+        x_ = static_cast<int16_t>(px * layout_.divisor);
+        y_ = static_cast<int16_t>(py * layout_.divisor);
+    }
     if ((code & 64) != 0) return;  // the wheel
     if (r.kind == Report::kMouseRelease) {
         held_ &= static_cast<uint8_t>(~ButtonBit(code));

@@ -263,6 +263,11 @@ TEST(SixelDisplay, CellReportsAtTheCellsCentreScaledToTheScreen) {
     const platform::PointerReading r = run.display->ReadPointer();
     EXPECT_EQ(r.x, (10 * 8 + 4) * 2);
     EXPECT_EQ(r.y, (4 * 16 + 8) * 2);
+    // Below the image (240 rows: 15 cells), pressed: the place stays, the button counts.
+    run.terminal.Send(R(Report::kMousePress, {0, 11, 20}));
+    const platform::PointerReading below = run.display->ReadPointer();
+    EXPECT_EQ(below.y, r.y);
+    EXPECT_EQ(below.buttons, 1);
 }
 
 TEST(SixelDisplay, OpenFailsWithoutSixelOrAnswer) {
