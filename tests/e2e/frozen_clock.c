@@ -8,7 +8,8 @@
 
 int clock_gettime(clockid_t id, struct timespec* ts) {
     static int (*real)(clockid_t, struct timespec*);
-    if (real == NULL) real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
+    if (real == NULL)
+        real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
     const char* frozen = getenv("FROZEN_REALTIME");
     if (id == CLOCK_REALTIME && frozen != NULL) {
         ts->tv_sec = atol(frozen);
