@@ -1,9 +1,17 @@
-// Makes each program's icon, as PNG files at the given sizes of the hicolor
-// icon theme: pixel pictures on a 16x16 grid, in the graphics platform's
-// palette (read from its driver file) and its built-in 8x8 font.
+// Makes each program's icon, and the web page's, as PNG files: pixel pictures
+// on a 16x16 grid, in the graphics platform's palette (read from its driver
+// file) and its built-in 8x8 font.
 //
-//   make_icons EGAVGA.BGI OUTPUT_DIR N...   writes OUTPUT_DIR/hicolor/NxN/apps/NAME.png
+//   make_icons EGAVGA.BGI OUTPUT_DIR N...          OUTPUT_DIR/hicolor/NxN/apps/NAME.png
+//   make_icons --page EGAVGA.BGI OUTPUT_DIR N...   OUTPUT_DIR/icon-N.png
+//
+// Natively libpng writes them; built for node (the web build), pngjs does, from
+// the page's npm packages (NODE_PATH).
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -86,11 +94,48 @@ std::vector<Icon> Icons() {
     return {{"talumo", talumo}, {"kevrid", kevrid}, {"vortell", vortell}, {"stackdemo", stackdemo}};
 }
 
+// The web page's: a console window with its prompt.
+Picture PageIcon() {
+    Picture page(kBlue);
+    page.Bar(1, 1, 14, 14, kWhite);
+    page.Bar(2, 2, 13, 3, kBlue);  // the title bar
+    page.Bar(2, 5, 13, 13, kBlack);
+    page.Glyph('>', 2, 5, kLightGray);
+    page.Bar(9, 11, 12, 11, kYellow);  // the cursor
+    return page;
+}
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(bool, WritePngFile, (const char* path, const uint8_t* rgba, int size), {
+    try {
+        const { PNG } = require("pngjs");
+        const png = new PNG({ width: size, height: size });
+        png.data = Buffer.from(HEAPU8.subarray(rgba, rgba + size * size * 4));
+        require("fs").writeFileSync(UTF8ToString(path), PNG.sync.write(png));
+        return true;
+    } catch (e) {
+        console.error(e.message);
+        return false;
+    }
+});
+// clang-format on
+#else
+bool WritePngFile(const char* path, const uint8_t* rgba, int size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path, 0, rgba, 0, nullptr) != 0;
+}
+#endif
+
 bool WritePng(const std::filesystem::path& path, const Picture& picture,
               const platform::Palette& palette, int size) {
-    std::vector<png_byte> pixels(static_cast<size_t>(size) * size * 4);
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
     const int scale = size / kGrid;
-    png_byte* pixel = pixels.data();
+    uint8_t* pixel = pixels.data();
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x, pixel += 4) {
             const uint8_t index = picture.At(x / scale, y / scale);
@@ -101,22 +146,23 @@ bool WritePng(const std::filesystem::path& path, const Picture& picture,
             pixel[3] = index == kClear ? 0 : 255;
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    return WritePngFile(path.c_str(), pixels.data(), size);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool page = argc > 1 && std::string(argv[1]) == "--page";
+    if (page) {
+        --argc;
+        ++argv;
+    }
     std::vector<int> sizes;
     for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     const auto unfit = [](int size) { return size < kGrid || size % kGrid != 0; };
     if (sizes.empty() || std::any_of(sizes.begin(), sizes.end(), unfit)) {
-        std::fprintf(stderr, "usage: make_icons EGAVGA.BGI OUTPUT_DIR N... (N: multiples of %d)\n",
+        std::fprintf(stderr,
+                     "usage: make_icons [--page] EGAVGA.BGI OUTPUT_DIR N... (N: multiples of %d)\n",
                      kGrid);
         return 2;
     }
@@ -126,17 +172,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icons: %s is not a driver file\n", argv[1]);
         return 1;
     }
-    for (const Icon& icon : Icons()) {
+    // Each picture at each size, where `place` puts it.
+    const auto write = [&](const Picture& picture, auto place) {
         for (int size : sizes) {
-            const std::string square = std::to_string(size) + "x" + std::to_string(size);
-            const auto dir = std::filesystem::path(argv[2]) / "hicolor" / square / "apps";
-            std::filesystem::create_directories(dir);
-            const auto path = dir / (std::string(icon.name) + ".png");
-            if (!WritePng(path, icon.picture, driver->palette, size)) {
+            const std::filesystem::path path = place(size);
+            std::filesystem::create_directories(path.parent_path());
+            if (!WritePng(path, picture, driver->palette, size)) {
                 std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
-                return 1;
+                return false;
             }
         }
+        return true;
+    };
+    const std::filesystem::path out = argv[2];
+    if (page) {
+        return write(PageIcon(),
+                     [&](int size) { return out / ("icon-" + std::to_string(size) + ".png"); })
+                   ? 0
+                   : 1;
+    }
+    for (const Icon& icon : Icons()) {
+        const bool written = write(icon.picture, [&](int size) {
+            const std::string square = std::to_string(size) + "x" + std::to_string(size);
+            return out / "hicolor" / square / "apps" / (std::string(icon.name) + ".png");
+        });
+        if (!written) return 1;
     }
     return 0;
 }

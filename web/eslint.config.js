@@ -20,7 +20,7 @@ export default [
     languageOptions: { globals: globals.worker },
   },
   {
-    files: ['web/serve.mjs', 'web/make_icons.mjs', 'web/eslint.config.js'],
+    files: ['web/serve.mjs', 'web/eslint.config.js'],
     languageOptions: { globals: globals.node },
   },
   {
