@@ -38,7 +38,7 @@ struct TextFile {
 void create(TextFile& file, std::string_view name);  // new empty file (up to 79 chars)
 void write(TextFile& file, std::string_view text);   // buffered
 void line_end(TextFile& file);                       // bytes 13 and 10
-void close(TextFile& file);                          // flush, then take the name
+void close(TextFile& file);  // flush, then take the name; then the run's FileWatcher is told
 
 // For the handler of a signal that ends the program: removes the temporary
 // files of text files not yet closed. Async-signal-safe. (While a file is

@@ -60,12 +60,22 @@ public:
     virtual std::chrono::nanoseconds MonotonicNow() = 0;
 };
 
+// Told of each text file the program finished: closed, whole, under its name
+// (platform/files.h). Not told of one that failed or was left unfinished.
+class FileWatcher {
+public:
+    virtual ~FileWatcher() = default;
+    virtual void Finished(std::string_view name) = 0;  // the name the program created
+};
+
 // One program's devices (not owned). No display: graphics is not detected.
+// No file watcher: files are written and no one is told.
 struct Devices {
     ConsoleIo& console;
     ToneOutput& tone;
     Clock& clock;
     Display* display = nullptr;
+    FileWatcher* files = nullptr;
 };
 
 // Further sources of keystrokes (a graphics window) while they are attached.

@@ -207,6 +207,11 @@ bool WriteAllAt(int fd, const char* data, size_t length, off_t offset, size_t& d
     return true;
 }
 
+// The file is whole under its name: the run's watcher, if any, is told.
+void Finished(Context& c, const TextFile& file) {
+    if (c.devices.files != nullptr) c.devices.files->Finished(file.name);
+}
+
 // The whole text over the earlier file's, so that the file is at every moment
 // either the earlier text or, once this returns, the new one:
 // - locked, so that runs rewriting it at once take turns;
@@ -282,6 +287,7 @@ void CloseInPlace(Context& c, OpenFile* open, const void* caller) {
     ::close(fd);  // after the sync: what it could report is settled
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (error != 0) platform::core::Fail(DosCode(error), caller);
+    Finished(c, file);
 }
 
 // For reading too where the user may, so that close can put back what it overwrote.
@@ -425,6 +431,7 @@ void close(TextFile& file) {
         ::fsync(dir_fd);
         ::close(dir_fd);
     }
+    Finished(c, file);
 }
 
 void remove_unfinished_after_signal() {

@@ -124,6 +124,61 @@ TEST_F(Files, SignalCleanupRemovesOnlyTheUnfinishedFile) {
     EXPECT_EQ(Read("RESULT.TXT"), "header\r\n1024\r\n");
 }
 
+// The run's watcher, told of each file finished: the name, and what the file
+// held under it at that moment.
+struct Watcher final : platform::FileWatcher {
+    std::vector<std::pair<std::string, std::string>> told;
+    void Finished(std::string_view name) override {
+        std::ifstream in{std::string(name), std::ios::binary};
+        std::stringstream s;
+        s << in.rdbuf();
+        told.emplace_back(name, s.str());
+    }
+};
+
+TEST_F(Files, TheWatcherIsToldOfEachFileOnceItIsWhole) {
+    using Told = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        void (*body)();
+        Told told;
+    } const cases[] = {
+        {"written", WriteResult, {{"RESULT.TXT", "header\r\n1024\r\n"}}},
+        {"written twice",
+         [] {
+             WriteResult();
+             WriteResult();
+         },
+         {{"RESULT.TXT", "header\r\n1024\r\n"}, {"RESULT.TXT", "header\r\n1024\r\n"}}},
+        {"halted before the close",
+         [] {
+             files::create(g_file, "RESULT.TXT");
+             files::write(g_file, "partial");
+             runtime::halt(255);
+         },
+         {}},
+        {"failed at the close",
+         [] {
+             files::create(g_file, "FULL.TXT");
+             int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+             ::dup2(full, g_file.fd);  // a full disk
+             ::close(full);
+             files::write(g_file, "f");
+             files::close(g_file);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBackend backend;
+        Watcher watcher;
+        platform::Devices devices = backend.devices();
+        devices.files = &watcher;
+        platform::RunProgram(devices, c.body);
+        EXPECT_EQ(watcher.told, c.told);
+    }
+}
+
 TEST_F(Files, ReadOnlyFileIsReplaced) {
     std::ofstream("RESULT.TXT") << "old";
     fs::permissions("RESULT.TXT", fs::perms::owner_read | fs::perms::group_read);
@@ -348,7 +403,12 @@ TEST_F(Files, UnwritableDirectoryWritesAWritableFileInPlace) {
             if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
             if (chdir("locked") != 0) _exit(98);
             ScriptedBackend backend;
-            _exit(RunScripted(backend, c.body));
+            Watcher watcher;
+            platform::Devices devices = backend.devices();
+            devices.files = &watcher;
+            const int code = platform::RunProgram(devices, c.body);
+            // Told of the file once written whole in place, of none else.
+            _exit(watcher.told.size() != (code == 0 ? 1u : 0u) ? 97 : code);
         }
         int status = 0;
         waitpid(child, &status, 0);
