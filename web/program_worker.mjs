@@ -43,6 +43,12 @@ turns.port1.onmessage = () => turnQueue.shift()?.();
 // Input in shared memory, when the page gives it.
 let shared = null;
 
+// The run's directory in Emscripten's file system, and the names of its files
+// the page keeps.
+const DIR = '/dos';
+let fs = null;
+let keptNames = [];
+
 const page = {
   write(bytes) {
     post({ type: 'write', bytes }, [bytes.buffer]);
@@ -119,53 +125,39 @@ const page = {
     pointer.pressed = 0;
     return reading;
   },
+  // The program finished the file `name` (whole, under its name): one the page
+  // keeps goes to it.
+  fileFinished(name) {
+    let full;
+    try {
+      full = fs.getPath(fs.lookupPath(name).node);
+    } catch {
+      return;
+    }
+    const slash = full.lastIndexOf('/');
+    const base = full.slice(slash + 1);
+    if (full.slice(0, slash) === DIR && keptNames.includes(base)) {
+      const bytes = fs.readFile(full);
+      post({ type: 'wrote', name: base, bytes }, [bytes.buffer]);
+    }
+  },
   programEnded(code) {
     post({ type: 'ended', code });
   },
 };
 
-// Posts (name, bytes) whenever the program finishes a file of `names` in `dir`
-// of Emscripten's file system: a rename onto the name (a finished temporary)
-// or the close of the file written in place.
-function watchWrites(FS, dir, names) {
-  const finished = (path) => {
-    let full;
-    try {
-      full = FS.getPath(FS.lookupPath(path).node);
-    } catch {
-      return;
-    }
-    const slash = full.lastIndexOf('/');
-    const name = full.slice(slash + 1);
-    if (full.slice(0, slash) === dir && names.includes(name)) {
-      const bytes = FS.readFile(full);
-      post({ type: 'wrote', name, bytes }, [bytes.buffer]);
-    }
-  };
-  const { rename, close } = FS;
-  FS.rename = (from, to) => {
-    rename.call(FS, from, to);
-    finished(to);
-  };
-  FS.close = (stream) => {
-    const writing = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
-    const path = stream.path;
-    close.call(FS, stream);
-    if (writing) finished(path);
-  };
-}
-
 // The run's directory: the files the page gave (the graphics files and the
-// newest kept files), and the kept ones watched.
-function fillDirectory(FS, files, kept) {
-  FS.mkdir('/dos');
-  FS.chdir('/dos');
+// newest kept files).
+function fillDirectory(FS, files) {
+  fs = FS;
+  FS.mkdir(DIR);
+  FS.chdir(DIR);
   for (const [name, bytes] of files) FS.writeFile(name, bytes);
-  watchWrites(FS, '/dos', kept);
 }
 
 async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
   pageTimeOrigin = timeOrigin;
+  keptNames = kept;
   if (inputBlock) shared = new InputReader(inputBlock);
   let running = false;
   const failed = (e) => post({ type: 'failed', why: String(e) });
@@ -183,7 +175,7 @@ async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
           });
         return {};
       },
-      preRun: [(module) => fillDirectory(module.FS, files, kept)],
+      preRun: [(module) => fillDirectory(module.FS, files)],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => post({ type: 'abort', what: String(what) }),

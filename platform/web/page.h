@@ -39,6 +39,10 @@ void web_graphics_text(const char* text, int length);
 // is over the canvas. True when anything changed since the last read.
 bool web_read_pointer(int16_t* x, int16_t* y, uint8_t* held, uint8_t* pressed, bool* inside);
 
+// The program finished the file `name` (its name as created, `length` bytes):
+// it is whole under that name in the module's file system.
+void web_file_finished(const char* name, int length);
+
 // The program ended with this exit code.
 void web_program_ended(int code);
 }

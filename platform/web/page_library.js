@@ -60,6 +60,9 @@ mergeInto(LibraryManager.library, {
     HEAPU8[inside] = p.inside ? 1 : 0;
     return p.changed ? 1 : 0;
   },
+  web_file_finished: function (name, length) {
+    Module.page.fileFinished(new TextDecoder().decode(HEAPU8.subarray(name, name + length)));
+  },
   web_program_ended: function (code) {
     Module.page.programEnded(code);
   },
