@@ -21,20 +21,28 @@ const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// What tests and curious users can look at: the widget, the tones played, the
-// state of the run.
+// A page traces when `window.dosprogs = { tracing: true }` is set before it
+// loads (its tests and benchmarks do): then it keeps the tones played, its
+// speaker's output and the moments of a run, for them to look at.
+const tracing = window.dosprogs?.tracing === true;
+
+// What tests and curious users can look at: the widget, the state of the run;
+// traced, the rest.
 const dosprogs = {
+  tracing,
   term: null,
-  tones: [], // {hertz, at} as the program switched the speaker
-  analyser: null, // the speaker's output, once audio runs
   run: null, // {name, state: 'running'|'ended', code}
   loaded: false, // every program fetched and compiled
-  // For measurements: when set to an array, moments of the run as {what, at}
-  // (key queued, key taken, pointer moved, frame shown, run ended).
+  // Traced:
+  tones: [], // {hertz, at} as the program switched the speaker
+  analyser: null, // the speaker's output, once audio runs
+  // When set to an array, moments of the run as {what, at, detail} (key
+  // queued, key taken, pointer moved, frame shown with its status bar's sum,
+  // run ended).
   trace: null,
 };
 function stamp(what, detail, at = performance.now()) {
-  if (dosprogs.trace) dosprogs.trace.push({ what, at, detail });
+  if (tracing && dosprogs.trace) dosprogs.trace.push({ what, at, detail });
 }
 window.dosprogs = dosprogs;
 
@@ -187,15 +195,17 @@ function startAudio() {
     const audio = new AudioContext();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
-    const analyser = audio.createAnalyser();
-    analyser.fftSize = 32768; // the last 0.7 s, for a look at what played
     oscillator.type = 'square';
     gain.gain.value = 0;
     oscillator.connect(gain).connect(audio.destination);
-    gain.connect(analyser);
     oscillator.start();
     Object.assign(speaker, { context: audio, oscillator, gain, awake: audio.state === 'running' });
-    dosprogs.analyser = analyser;
+    if (tracing) {
+      const analyser = audio.createAnalyser();
+      analyser.fftSize = 32768; // the last 0.7 s, for a look at what played
+      gain.connect(analyser);
+      dosprogs.analyser = analyser;
+    }
     setTone(speaker.hertz);
   } catch (e) {
     speaker.context = false; // no audio here: stay silent
@@ -406,7 +416,7 @@ function heard(run, message) {
       stamp(message.what, undefined, message.at);
       break;
     case 'tone':
-      dosprogs.tones.push({ hertz: message.hertz, at: message.at });
+      if (tracing) dosprogs.tones.push({ hertz: message.hertz, at: message.at });
       setTone(message.hertz, message.at);
       break;
     case 'graphics':
@@ -501,6 +511,7 @@ async function start(name) {
       kept: KEPT_FILES,
       timeOrigin: performance.timeOrigin,
       inputBlock,
+      trace: tracing,
     });
     for (const message of run.early) run.worker.postMessage(message);
   } catch (e) {

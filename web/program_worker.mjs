@@ -11,13 +11,16 @@
 import { InputReader } from './input_ring.mjs';
 
 const WIDTH = 640;
-// The status bar's rows and width, whose pixels a frame's stamp sums (below).
+// The status bar's rows and width, whose pixels a traced frame sums (below).
 const BAR = { width: 560, height: 38 };
 
 let pageTimeOrigin = 0;
-// Moments on the page's clock, for its trace.
+// Moments on the page's clock, for its speaker and its trace.
 const pageNow = () => performance.timeOrigin + performance.now() - pageTimeOrigin;
 const post = (message, transfer = []) => self.postMessage(message, transfer);
+// Set by a page that traces (its tests and benchmarks): each key taken is
+// stamped, each frame carries its status bar's sum.
+let tracing = false;
 
 // ---- Input by message: each key as the page's widget sent it, whole, queued
 // for the program.
@@ -61,7 +64,7 @@ const page = {
     } else if (input.length > 0) {
       key = input[0].length > capacity ? input[0].length : input.shift();
     }
-    if (key instanceof Uint8Array) post({ type: 'stamp', what: 'key taken', at: pageNow() });
+    if (tracing && key instanceof Uint8Array) post({ type: 'stamp', what: 'key taken', at: pageNow() });
     return key ?? null;
   },
   yieldTurn(wakeUp) {
@@ -108,10 +111,13 @@ const page = {
       }
       pieces.push({ x, y, width, height, pixels });
     }
-    // The status bar's pixels, summed: tells a new title from a moved pointer.
-    let bar = 0;
-    for (let y = 0; y < BAR.height; ++y) {
-      for (let x = 0; x < BAR.width; ++x) bar = (bar * 31 + rgba[(y * WIDTH + x) * 4]) | 0;
+    // Traced, the status bar's pixels, summed: tells a new title from a moved pointer.
+    let bar;
+    if (tracing) {
+      bar = 0;
+      for (let y = 0; y < BAR.height; ++y) {
+        for (let x = 0; x < BAR.width; ++x) bar = (bar * 31 + rgba[(y * WIDTH + x) * 4]) | 0;
+      }
     }
     post(
       { type: 'frame', pieces, bar },
@@ -155,9 +161,10 @@ function fillDirectory(FS, files) {
   for (const [name, bytes] of files) FS.writeFile(name, bytes);
 }
 
-async function start({ script, code, files, kept, timeOrigin, inputBlock }) {
+async function start({ script, code, files, kept, timeOrigin, inputBlock, trace }) {
   pageTimeOrigin = timeOrigin;
   keptNames = kept;
+  tracing = trace;
   if (inputBlock) shared = new InputReader(inputBlock);
   let running = false;
   const failed = (e) => post({ type: 'failed', why: String(e) });

@@ -68,12 +68,15 @@ export async function startBrowser(launch = {}, site = SITE) {
 
 // A page that started `name` from its address; requests that leave the site are counted.
 // `beforeLoad` runs in the page before its own scripts; `state`: the run's state waited for.
+// The page traces (page.js: its tones, its speaker's output, its trace) unless
+// `tracing` is false.
 export async function openProgram(
   session,
   name,
-  { viewport = { width: 1400, height: 1200 }, beforeLoad, state = 'running' } = {},
+  { viewport = { width: 1400, height: 1200 }, beforeLoad, state = 'running', tracing = true } = {},
 ) {
   const page = await session.browser.newPage();
+  if (tracing) await page.evaluateOnNewDocument(() => (window.dosprogs = { tracing: true }));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   page.foreign = [];

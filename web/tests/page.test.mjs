@@ -1,6 +1,6 @@
 // The page itself: its program list and #name start, the graphics files as the
 // native build makes them, the largest factorial's file as natively, a new run
-// from scratch after an ended one.
+// from scratch after an ended one, no trace kept unless asked for.
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import {
   NATIVE_BIN,
   SITE,
+  canvas,
   download,
   exitCode,
   openProgram,
@@ -109,4 +110,46 @@ test('kevrid 4639!: the file as the native one; the next run starts afresh', asy
   const { rows } = await screen(page);
   assert.deepEqual(rows.slice(3), Array(22).fill(''), 'a fresh screen');
   await page.close();
+});
+
+// Before the page loads: the messages its runs' workers post, by type (a
+// frame as "frame summed" when it carries its status bar's sum).
+function watchWorkers() {
+  window.workerMessages = [];
+  window.Worker = class extends Worker {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', ({ data }) =>
+        window.workerMessages.push(data.type === 'frame' && data.bar !== undefined ? 'frame summed' : data.type),
+      );
+    }
+  };
+}
+
+test("a user's page traces nothing: no key stamped, no frame summed, no tones or speaker output kept", async () => {
+  for (const tracing of [false, true]) {
+    const page = await openProgram(session, 'stackdemo', { tracing, beforeLoad: watchWorkers });
+    assert.equal(await page.evaluate(() => window.dosprogs.tracing), tracing);
+    await page.evaluate(() => (window.dosprogs.trace = []));
+    const { move } = await canvas(page);
+    await move(600, 30);
+    // In its loop: the status bar's title under the pointer, from a frame.
+    const title = () => page.$eval('#canvas-title', (e) => e.textContent);
+    await until(async () => (await title()) === 'Status bar: Status Bar, Id: 000', 'the title in the status bar');
+    await page.mouse.down(); // a gesture: the page's audio starts
+    await page.mouse.up();
+    await page.keyboard.press('a'); // ends stackdemo: every message of the run is in by its end
+    assert.equal(await exitCode(page), 0);
+    const seen = await page.evaluate(() => ({
+      messages: window.workerMessages,
+      trace: window.dosprogs.trace.length > 0,
+      analyser: window.dosprogs.analyser !== null,
+    }));
+    const expected = { stamp: tracing, 'frame summed': tracing, frame: !tracing };
+    for (const [type, posted] of Object.entries(expected))
+      assert.equal(seen.messages.includes(type), posted, `tracing ${tracing}: ${type}`);
+    assert.equal(seen.trace, tracing, `tracing ${tracing}: the trace`);
+    assert.equal(seen.analyser, tracing, `tracing ${tracing}: the speaker's output`);
+    await page.close();
+  }
 });
