@@ -7,7 +7,7 @@ function(calculator_program name)
   target_link_libraries(${name}_lib PUBLIC bigcalc platform_core)
   project_set_options(${name}_lib)
 
-  add_executable(${name} main.cpp)
+  program_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib platform_start)
   project_set_options(${name})
 

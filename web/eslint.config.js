@@ -46,6 +46,7 @@ export default [
         Asyncify: 'readonly',
         HEAPU8: 'readonly',
         HEAP16: 'readonly',
+        pageWait: 'readonly', // the library's own $pageWait
       },
     },
   },

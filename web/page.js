@@ -8,6 +8,7 @@ import { mirrorConsole } from './console_text.mjs';
 import { openFileStore } from './files.mjs';
 import { InputWriter, newInputBlock } from './input_ring.mjs';
 import { keepOffline, outdated } from './offline.mjs';
+import { programFiles, sharedInput } from './program_worker.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
 // Files the programs write that the page keeps between visits and offers as downloads.
@@ -59,11 +60,6 @@ const term = new Terminal({
 });
 dosprogs.term = term;
 mirrorConsole(term, $('console-text'), $('console-news')); // for screen readers
-
-// A cross-origin isolated page hands its programs their input in shared
-// memory, and runs the builds that block their worker (NAME-isolated);
-// elsewhere input goes as messages, to the builds that take turns.
-const isolated = self.crossOriginIsolated === true;
 
 // Hands the running program, if one runs, a key's bytes or the pointer's change.
 function tell(message) {
@@ -313,8 +309,8 @@ function showFiles() {
   $('files').hidden = links.childElementCount === 0;
 }
 
-// What a run needs, each fetched once: the worker, a program's module script
-// and compiled code, and the graphics files. The chosen program comes first, so that it starts
+// What a run needs, each fetched once: a program's module script and compiled
+// code, and the graphics files. The chosen program comes first, so that it starts
 // as soon as its own files are in; the others follow, and then the page needs
 // its server no more. Every run of a program starts from the same compiled code.
 const fetched = new Map(); // what -> promise
@@ -347,19 +343,17 @@ async function compile(name) {
   }
 }
 
-// The worker's scripts, fetched here so that its start is answered by the
-// browser's caches.
+// The worker's scripts: imported by this page too (above), so that its start
+// is answered by the browser's caches.
 const WORKER = new URL('program_worker.mjs', import.meta.url).href;
-const loadWorker = () =>
-  once('worker', () => Promise.all([fetchBytes(WORKER), fetchBytes('input_ring.mjs')]).then(() => WORKER));
 
 // A program's module script (fetched for the same reason) and compiled code,
-// in the build this page runs.
+// in the build its worker runs on this page.
 const loadProgram = (name) =>
   once(name, async () => {
-    const build = isolated ? `${name}-isolated` : name;
-    const script = new URL(`${build}.js`, import.meta.url).href;
-    const [, code] = await Promise.all([fetchBytes(script), compile(`${build}.wasm`)]);
+    const files = programFiles(name);
+    const script = new URL(files.script, import.meta.url).href;
+    const [, code] = await Promise.all([fetchBytes(script), compile(files.code)]);
     return { script, code };
   });
 
@@ -372,8 +366,8 @@ const loadGraphics = () =>
 
 (async () => {
   const chosen = addressedName();
-  if (PROGRAMS.includes(chosen)) await Promise.all([loadWorker(), loadProgram(chosen)]).catch(() => {});
-  await Promise.all([loadWorker(), loadGraphics(), ...PROGRAMS.map(loadProgram)]);
+  if (PROGRAMS.includes(chosen)) await loadProgram(chosen).catch(() => {});
+  await Promise.all([loadGraphics(), ...PROGRAMS.map(loadProgram)]);
   dosprogs.loaded = true;
   // Only now, so as not to slow the first program: the service worker's copy
   // of the site mostly asks the browser's cache whether what it has is current.
@@ -479,7 +473,7 @@ async function start(name) {
   term.reset();
   showGraphics(false);
   $('again').hidden = true;
-  const inputBlock = isolated ? newInputBlock() : null;
+  const inputBlock = sharedInput ? newInputBlock() : null;
   const run = {
     name,
     worker: null,
@@ -493,14 +487,9 @@ async function start(name) {
   dosprogs.run = { name, state: 'starting', code: null };
   setStatus(`${name} is starting...`);
   try {
-    const [worker, { script, code }, graphics] = await Promise.all([
-      loadWorker(),
-      loadProgram(name),
-      loadGraphics(),
-      files.ready,
-    ]);
+    const [{ script, code }, graphics] = await Promise.all([loadProgram(name), loadGraphics(), files.ready]);
     if (current !== run) return;
-    run.worker = new Worker(worker, { type: 'module' });
+    run.worker = new Worker(WORKER, { type: 'module' });
     run.worker.onmessage = ({ data }) => heard(run, data);
     run.worker.onerror = (e) => heard(run, { type: 'failed', why: e.message ?? 'the worker stopped' });
     run.worker.postMessage({

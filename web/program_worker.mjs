@@ -3,12 +3,21 @@
 // code, the files of its directory). The program's imports
 // (platform/web/page_library.js) call the `page` below, which posts what the
 // program shows, plays and writes back to the page. The keys and pointer
-// changes come in one of two ways, as the page can:
-//   - on a cross-origin isolated page, in shared memory (input_ring.mjs), and
-//     the program, built without Asyncify, blocks this worker while it waits;
-//   - elsewhere, as messages, and the program's blocking calls are turns of
-//     this worker (Asyncify), in which the messages arrive.
+// changes come in one of two ways, with the program's build (below).
 import { InputReader } from './input_ring.mjs';
+
+// The build a run of NAME runs, chosen here alone: the page asks, to fetch and
+// compile it and to send the input its way.
+//   - On a cross-origin isolated page, NAME-isolated: its input comes in shared
+//     memory (input_ring.mjs; the page makes the block), and it blocks this
+//     worker while it waits.
+//   - Elsewhere NAME, built with Asyncify: its input comes as messages, and its
+//     blocking calls are turns of this worker, in which the messages arrive.
+export const sharedInput = self.crossOriginIsolated === true;
+export function programFiles(name) {
+  const build = sharedInput ? `${name}-isolated` : name;
+  return { script: `${build}.js`, code: `${build}.wasm` };
+}
 
 const WIDTH = 640;
 // The status bar's rows and width, whose pixels a traced frame sums (below).
@@ -23,28 +32,74 @@ const post = (message, transfer = []) => self.postMessage(message, transfer);
 let tracing = false;
 
 // ---- Input by message: each key as the page's widget sent it, whole, queued
-// for the program.
-const input = [];
-const pointer = { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false };
-let waiter = null; // {wakeUp, timer} while the program waits
+// for the program, and the pointer's last change.
+const messages = {
+  keys: [],
+  pointer: { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false },
+  waiter: null, // {wakeUp, timer} while the program waits
 
-// Ends the program's wait: `arrived` when input or a pointer change came.
-function wake(arrived = true) {
-  if (waiter === null) return;
-  const { wakeUp, timer } = waiter;
-  waiter = null;
-  clearTimeout(timer);
-  wakeUp(arrived);
-}
+  // The oldest key's bytes, taken; their count when more than `capacity` (kept).
+  take(capacity) {
+    const { keys } = this;
+    if (keys.length === 0) return null;
+    return keys[0].length > capacity ? keys[0].length : keys.shift();
+  },
+  readPointer() {
+    const { pointer } = this;
+    const reading = { ...pointer };
+    pointer.changed = false;
+    pointer.pressed = 0;
+    return reading;
+  },
+  // Until input or a pointer change arrives or `milliseconds` pass, as a turn:
+  // `wakeUp(arrived)`.
+  wait(milliseconds, wakeUp) {
+    if (this.keys.length > 0 || this.pointer.changed) {
+      wakeUp(true);
+      return;
+    }
+    this.waiter = { wakeUp, timer: setTimeout(() => this.wake(false), milliseconds) };
+  },
+  // Ends the program's wait: `arrived` when input or a pointer change came.
+  wake(arrived = true) {
+    if (this.waiter === null) return;
+    const { wakeUp, timer } = this.waiter;
+    this.waiter = null;
+    clearTimeout(timer);
+    wakeUp(arrived);
+  },
+  heard(data) {
+    if (data.type === 'key') {
+      this.keys.push(data.bytes);
+    } else if (data.type === 'pointer') {
+      const { pointer } = this;
+      pointer.x = data.x;
+      pointer.y = data.y;
+      pointer.held = data.held;
+      pointer.pressed |= data.pressed;
+      pointer.inside = data.inside;
+      pointer.changed = true;
+    }
+    this.wake();
+  },
+};
+
+// Where the run's input comes from: `messages`, or an InputReader over the
+// page's shared block (sharedInput).
+let input = messages;
 
 // ---- Turns: a MessageChannel task runs after the messages that wait, far
 // sooner than a timer.
-const turns = new MessageChannel();
+let turns = null;
 const turnQueue = [];
-turns.port1.onmessage = () => turnQueue.shift()?.();
-
-// Input in shared memory, when the page gives it.
-let shared = null;
+function yieldTurn(wakeUp) {
+  if (turns === null) {
+    turns = new MessageChannel();
+    turns.port1.onmessage = () => turnQueue.shift()?.();
+  }
+  turnQueue.push(wakeUp);
+  turns.port2.postMessage(null);
+}
 
 // The run's directory in Emscripten's file system, and the names of its files
 // the page keeps.
@@ -56,34 +111,21 @@ const page = {
   write(bytes) {
     post({ type: 'write', bytes }, [bytes.buffer]);
   },
-  // The oldest key's bytes, taken; their count when more than `capacity` (kept).
   takeInput(capacity) {
-    let key;
-    if (shared) {
-      key = shared.take(capacity);
-    } else if (input.length > 0) {
-      key = input[0].length > capacity ? input[0].length : input.shift();
-    }
+    const key = input.take(capacity);
     if (tracing && key instanceof Uint8Array) post({ type: 'stamp', what: 'key taken', at: pageNow() });
-    return key ?? null;
+    return key;
   },
-  yieldTurn(wakeUp) {
-    turnQueue.push(wakeUp);
-    turns.port2.postMessage(null);
-  },
+  yieldTurn,
   wait(milliseconds, wakeUp) {
-    if (input.length > 0 || pointer.changed) {
-      wakeUp(true);
-      return;
-    }
-    waiter = { wakeUp, timer: setTimeout(() => wake(false), milliseconds) };
+    messages.wait(milliseconds, wakeUp);
   },
   // The same, blocking the worker (shared memory only).
   waitBlocking(milliseconds) {
-    return shared.wait(milliseconds);
+    return input.wait(milliseconds);
   },
   sleepBlocking(milliseconds) {
-    shared.sleep(milliseconds);
+    input.sleep(milliseconds);
   },
   tone(hertz) {
     post({ type: 'tone', hertz, at: pageNow() });
@@ -125,11 +167,7 @@ const page = {
     );
   },
   readPointer() {
-    if (shared) return shared.readPointer();
-    const reading = { ...pointer };
-    pointer.changed = false;
-    pointer.pressed = 0;
-    return reading;
+    return input.readPointer();
   },
   // The program finished the file `name` (whole, under its name): one the page
   // keeps goes to it.
@@ -165,7 +203,7 @@ async function start({ script, code, files, kept, timeOrigin, inputBlock, trace 
   pageTimeOrigin = timeOrigin;
   keptNames = kept;
   tracing = trace;
-  if (inputBlock) shared = new InputReader(inputBlock);
+  if (sharedInput) input = new InputReader(inputBlock);
   let running = false;
   const failed = (e) => post({ type: 'failed', why: String(e) });
   try {
@@ -197,23 +235,10 @@ async function start({ script, code, files, kept, timeOrigin, inputBlock, trace 
   }
 }
 
-self.onmessage = ({ data }) => {
-  switch (data.type) {
-    case 'start':
-      start(data);
-      break;
-    case 'key':
-      input.push(data.bytes);
-      wake();
-      break;
-    case 'pointer':
-      pointer.x = data.x;
-      pointer.y = data.y;
-      pointer.held = data.held;
-      pointer.pressed |= data.pressed;
-      pointer.inside = data.inside;
-      pointer.changed = true;
-      wake();
-      break;
-  }
-};
+// Run as a worker (the page imports this module too, to ask which build runs).
+if (typeof WorkerGlobalScope !== 'undefined') {
+  self.onmessage = ({ data }) => {
+    if (data.type === 'start') start(data);
+    else messages.heard(data); // a key or a pointer change
+  };
+}

@@ -1,7 +1,5 @@
 // The module's imports (declared in page.h): each hands over to the page object
-// the module was created with (Module.page, see web/program_worker.mjs). Built
-// with Asyncify, a wait is a turn of the worker, which the module sleeps
-// through; built without (no Asyncify object), the worker blocks in it.
+// the module was created with (Module.page, see web/program_worker.mjs).
 mergeInto(LibraryManager.library, {
   web_write: function (bytes, length) {
     Module.page.write(HEAPU8.slice(bytes, bytes + length));
@@ -13,25 +11,33 @@ mergeInto(LibraryManager.library, {
     HEAPU8.set(key, buffer);
     return key.length;
   },
+  // The imports that wait. Built with Asyncify (the build for any page,
+  // cmake/program_executable.cmake), a wait is a turn of the worker, which the
+  // module sleeps through until `turn` calls back with its result; built
+  // without, the worker blocks in `blocking`.
+  $pageWait: function (blocking, turn) {
+    return typeof Asyncify === 'undefined' ? blocking() : Asyncify.handleSleep(turn);
+  },
+  web_yield__deps: ['$pageWait'],
   web_yield: function () {
-    if (typeof Asyncify === 'undefined') return;
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.yieldTurn(wakeUp);
-    });
+    return pageWait(
+      () => {},
+      (wakeUp) => Module.page.yieldTurn(wakeUp),
+    );
   },
+  web_wait__deps: ['$pageWait'],
   web_wait: function (milliseconds) {
-    if (typeof Asyncify === 'undefined') return Module.page.waitBlocking(milliseconds) ? 1 : 0;
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.wait(milliseconds, function (arrived) {
-        wakeUp(arrived ? 1 : 0);
-      });
-    });
+    return pageWait(
+      () => (Module.page.waitBlocking(milliseconds) ? 1 : 0),
+      (wakeUp) => Module.page.wait(milliseconds, (arrived) => wakeUp(arrived ? 1 : 0)),
+    );
   },
+  web_sleep__deps: ['$pageWait'],
   web_sleep: function (milliseconds) {
-    if (typeof Asyncify === 'undefined') return Module.page.sleepBlocking(milliseconds);
-    return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(wakeUp, milliseconds);
-    });
+    return pageWait(
+      () => Module.page.sleepBlocking(milliseconds),
+      (wakeUp) => setTimeout(wakeUp, milliseconds),
+    );
   },
   web_now_ms: function () {
     return performance.now();
