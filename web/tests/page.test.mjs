@@ -126,7 +126,7 @@ function watchWorkers() {
   };
 }
 
-test("a user's page traces nothing: no key stamped, no frame summed, no tones or speaker output kept", async () => {
+test("a user's page traces nothing: no key stamped, no frame summed, no speaker output kept", async () => {
   for (const tracing of [false, true]) {
     const page = await openProgram(session, 'stackdemo', { tracing, beforeLoad: watchWorkers });
     assert.equal(await page.evaluate(() => window.dosprogs.tracing), tracing);
