@@ -226,21 +226,13 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
         60s))
         << "the status bar does not show the hovered square's title";
 
-    // The button is held until the raised square shows under the arrow: the
-    // program has seen the press there, however long it took to look. (Released
-    // and moved away at once, a late look would find the press in the bar.)
+    // Pressed there and moved into the status bar while the program is
+    // stopped, so that it takes both in one look: the press is seen where it
+    // was made, and the square raised. The button is held till then.
+    ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
     OnDisplay(display, "xdotool mousedown 1");
-    std::optional<Screenshot> pressed;
-    EXPECT_TRUE(Eventually(
-        [&] {
-            pressed = window.Shoot();
-            return pressed && ColorTable(window, *pressed, color).FullSquareAround(cx, cy, true);
-        },
-        60s))
-        << "the clicked square is not on top";
-    OnDisplay(display, "xdotool mouseup 1");
-    move(600, 30);  // the arrow off the raised square
-
+    move(600, 30);
+    ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
     std::optional<Screenshot> after;
     EXPECT_TRUE(Eventually(
         [&] {
@@ -248,7 +240,8 @@ TEST(StackdemoWindow, HoverClickRaiseAndReport) {
             return after && ColorTable(window, *after, color).FullSquareAround(cx, cy);
         },
         60s))
-        << "the raised square is not whole once the pointer has left it";
+        << "the square pressed is not on top";
+    OnDisplay(display, "xdotool mouseup 1");
     ASSERT_TRUE(after);
     EXPECT_GT(white_in_bar(*after), 20) << "no title in the status bar";
 

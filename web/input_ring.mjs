@@ -15,7 +15,9 @@ const TAKEN = 2; // bytes taken from it
 const X = 3;
 const Y = 4;
 const HELD = 5;
-const PRESSED = 6; // buttons pressed since the last read
+// Buttons pressed since the last read, and where the first of them was:
+// x | y << 10 | buttons << 20, in one word so that a read takes them together.
+const PRESSED = 6;
 const INSIDE = 7;
 const CHANGED = 8;
 const SLEEP = 9; // never set: a sleep waits on it
@@ -50,7 +52,14 @@ export class InputWriter {
     Atomics.store(words, Y, y);
     Atomics.store(words, HELD, held);
     Atomics.store(words, INSIDE, inside ? 1 : 0);
-    Atomics.or(words, PRESSED, pressed);
+    if (pressed !== 0) {
+      for (let seen = Atomics.load(words, PRESSED); ;) {
+        const next = seen !== 0 ? seen | (pressed << 20) : x | (y << 10) | (pressed << 20);
+        const found = Atomics.compareExchange(words, PRESSED, seen, next);
+        if (found === seen) break;
+        seen = found;
+      }
+    }
     Atomics.store(words, CHANGED, 1);
     this.arrived();
   }
@@ -137,15 +146,19 @@ export class InputReader {
     Atomics.wait(this.words, SLEEP, 0, ms);
   }
 
-  // The pointer as the page last told it, and whether it changed since the last read.
+  // The pointer as the page last told it, the buttons pressed since the last
+  // read and where, and whether it changed since the last read.
   readPointer() {
     const { words } = this;
     const changed = Atomics.exchange(words, CHANGED, 0) !== 0;
+    const press = Atomics.exchange(words, PRESSED, 0);
     return {
       x: Atomics.load(words, X),
       y: Atomics.load(words, Y),
       held: Atomics.load(words, HELD),
-      pressed: Atomics.exchange(words, PRESSED, 0),
+      pressed: press >>> 20,
+      pressX: press & 0x3ff,
+      pressY: (press >>> 10) & 0x3ff,
       inside: Atomics.load(words, INSIDE) !== 0,
       changed,
     };

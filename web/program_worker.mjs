@@ -35,7 +35,8 @@ let tracing = false;
 // for the program, and the pointer's last change.
 const messages = {
   keys: [],
-  pointer: { x: 0, y: 0, held: 0, pressed: 0, inside: false, changed: false },
+  // Buttons pressed since the last read, and where the first of them was.
+  pointer: { x: 0, y: 0, held: 0, pressed: 0, pressX: 0, pressY: 0, inside: false, changed: false },
   waiter: null, // {wakeUp, timer} while the program waits
 
   // The oldest key's bytes, taken; their count when more than `capacity` (kept).
@@ -76,6 +77,7 @@ const messages = {
       pointer.x = data.x;
       pointer.y = data.y;
       pointer.held = data.held;
+      if (data.pressed !== 0 && pointer.pressed === 0) [pointer.pressX, pointer.pressY] = [data.x, data.y];
       pointer.pressed |= data.pressed;
       pointer.inside = data.inside;
       pointer.changed = true;

@@ -14,6 +14,7 @@
 
 #include "platform/core/pacer.h"
 #include "platform/graphics/paint.h"
+#include "platform/graphics/pointer_readings.h"
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
 #include "platform/model/utf8.h"
@@ -148,7 +149,7 @@ private:
     bool MayHaveEvents();
     void Handle(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& key);
-    void MovePointer(int window_x, int window_y);
+    void MovePointer(int window_x, int window_y, uint8_t held);
     std::optional<Point> WantedPointer() const;
     bool RenderDue() const;
     void MaybeRender();
@@ -172,10 +173,8 @@ private:
     bool whole_ = true;  // the whole window to paint again (always without a surface)
     std::vector<SDL_Rect> updated_;
     graphics::FrameTimer frames_{kFrameIntervalMs};
-    int16_t x_ = 0, y_ = 0;
+    graphics::PointerReadings pointer_;
     bool inside_ = false;  // the pointer is over the window (SDL's mouse focus)
-    uint8_t held_ = 0;
-    uint8_t latched_ = 0;  // pressed since the last read, so short clicks are seen
     std::vector<platform::KeyEvent> keys_;
     platform::pacing::Rest rest_;  // for pointer reads with nothing new
     int wake_fd_ = -1;             // ends a wait on X11 as events do
@@ -225,9 +224,9 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     SDL_StartTextInput();
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
-    MovePointer(wx, wy);
+    pointer_.Reset();
+    MovePointer(wx, wy, 0);
     inside_ = SDL_GetMouseFocus() == window_;
-    held_ = latched_ = 0;
     keys_.clear();
     frames_.Allow();  // the first frame at once
     return true;
@@ -291,11 +290,10 @@ void SdlDisplay::Present(const platform::Frame& frame) {
 platform::PointerReading SdlDisplay::ReadPointer() {
     if (window_ != nullptr) {
         const int64_t now = clock_->MonotonicNow().count();
-        Pump(static_cast<int>(rest_.Wait(platform::pacing::kPointerIdleWait, now).count()));
+        const auto wait = rest_.Wait(platform::pacing::kPointerIdleWait, now);
+        Pump(pointer_.Waiting() ? 0 : static_cast<int>(wait.count()));
     }
-    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
-    latched_ = 0;
-    return r;
+    return pointer_.Read();
 }
 
 void SdlDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
@@ -365,15 +363,15 @@ bool SdlDisplay::HandleQueued() {
 void SdlDisplay::Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
-            MovePointer(e.motion.x, e.motion.y);
+            MovePointer(e.motion.x, e.motion.y, pointer_.now().buttons);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            MovePointer(e.button.x, e.button.y);
-            held_ |= ButtonBit(e.button.button);
-            latched_ |= ButtonBit(e.button.button);
+            MovePointer(e.button.x, e.button.y,
+                        static_cast<uint8_t>(pointer_.now().buttons | ButtonBit(e.button.button)));
             break;
         case SDL_MOUSEBUTTONUP:
-            held_ &= static_cast<uint8_t>(~ButtonBit(e.button.button));
+            MovePointer(e.button.x, e.button.y,
+                        static_cast<uint8_t>(pointer_.now().buttons & ~ButtonBit(e.button.button)));
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -459,8 +457,8 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& key) {
     }
 }
 
-// The pointer in screen pixels from a place in the window.
-void SdlDisplay::MovePointer(int window_x, int window_y) {
+// The pointer at a place in the window (in screen pixels), holding `held`.
+void SdlDisplay::MovePointer(int window_x, int window_y, uint8_t held) {
     int width = kWidth, height = kHeight;
     SDL_GetWindowSize(window_, &width, &height);
     const Layout l = LayoutFor(width, height);
@@ -468,12 +466,13 @@ void SdlDisplay::MovePointer(int window_x, int window_y) {
         return static_cast<int16_t>(
             std::clamp(FloorDiv(at - origin, l.scale), INT16_MIN, INT16_MAX));
     };
-    x_ = screen(window_x, l.x);
-    y_ = screen(window_y, l.y);
+    pointer_.Changed(screen(window_x, l.x), screen(window_y, l.y), held);
 }
 
 // Where the arrow is to be: at the pointer while it is over the window.
-std::optional<Point> SdlDisplay::WantedPointer() const { return shown_.ArrowAt({x_, y_}, inside_); }
+std::optional<Point> SdlDisplay::WantedPointer() const {
+    return shown_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
+}
 
 bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }
 

@@ -74,6 +74,15 @@ SDL_Event Button(Uint32 type, uint8_t button, int x, int y) {
     return e;
 }
 
+SDL_Event Motion(uint32_t window_id, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
 TEST_F(SdlDisplayTest, KeysTypedIntoTheWindowBecomeKeyWords) {
     struct Case {
         const char* name;
@@ -143,13 +152,56 @@ TEST_F(SdlDisplayTest, ButtonsReadAsBitsAndShortClicksAreSeen) {
     EXPECT_EQ(display_->ReadPointer().buttons, 0);
 }
 
-SDL_Event Motion(uint32_t window_id, int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = window_id;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
+// A click and a move taken in one look at the events (the program was slow to
+// read): the press is read where it was made, then the pointer where it went.
+TEST_F(SdlDisplayTest, APressIsReadWhereItWasMade) {
+    const uint32_t window = SDL_GetWindowID(window_);
+    auto reading = [](int16_t x, int16_t y, uint8_t buttons) {
+        return platform::PointerReading{x, y, buttons};
+    };
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<platform::PointerReading> readings;
+    };
+    const Case cases[] = {
+        {"pressed, then moved",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200), Motion(window, 300, 20)},
+         {reading(100, 200, 1), reading(300, 20, 1)}},
+        {"let go where it went",
+         {Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 300, 20)},
+         {reading(300, 20, 0)}},
+        {"clicked, then moved",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 200),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 110, 200), Motion(window, 300, 20)},
+         {reading(100, 200, 2), reading(110, 200, 0), reading(300, 20, 0)}},
+        {"two clicks, each seen",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 400),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 400), Motion(window, 0, 0)},
+         {reading(100, 200, 1), reading(100, 200, 0), reading(500, 400, 1), reading(500, 400, 0),
+          reading(0, 0, 0)}},
+        {"both buttons pressed, moved, both let go: one press, one release",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 101, 200), Motion(window, 300, 20),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 300, 20),
+          Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 301, 20)},
+         {reading(100, 200, 3), reading(301, 20, 0)}},
+    };
+    auto same = [](const platform::PointerReading& a, const platform::PointerReading& b) {
+        return a.x == b.x && a.y == b.y && a.buttons == b.buttons;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const SDL_Event& e : c.events) Push(e);
+        for (const platform::PointerReading& want : c.readings) {
+            const platform::PointerReading r = display_->ReadPointer();
+            EXPECT_TRUE(same(r, want))
+                << "read (" << r.x << ", " << r.y << ") " << int{r.buttons} << ", want (" << want.x
+                << ", " << want.y << ") " << int{want.buttons};
+        }
+    }
 }
 
 TEST_F(SdlDisplayTest, PointerIsInScreenPixelsAtAnyWindowSize) {

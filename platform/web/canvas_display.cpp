@@ -20,7 +20,7 @@ CanvasDisplay::CanvasDisplay(Page& page) : page_(page), frames_(kFrameIntervalMs
 
 bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();
-    held_ = pressed_ = 0;
+    pointer_.Reset();
     SetColors();
     frame_.MarkAll();  // nothing shown yet
     return open_;
@@ -53,14 +53,12 @@ platform::PointerReading CanvasDisplay::ReadPointer() {
     // The read after a change comes back at once: the program settles on the
     // new position (its hover title) without a wait between.
     const bool changed = Update();
-    if (!changed && !changed_last_read_) {
+    if (!changed && !changed_last_read_ && !pointer_.Waiting()) {
         WaitForEvents(static_cast<int>(platform::pacing::kPointerIdleWait.count()));
         Update();
     }
     changed_last_read_ = changed;
-    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | pressed_)};
-    pressed_ = 0;
-    return r;
+    return pointer_.Read();
 }
 
 void CanvasDisplay::TextDrawn(std::string_view text) {
@@ -80,14 +78,16 @@ void CanvasDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::millisecon
 }
 
 bool CanvasDisplay::Update() {
-    int16_t x = 0, y = 0;
+    int16_t x = 0, y = 0, press_x = 0, press_y = 0;
     uint8_t held = 0, pressed = 0;
     bool inside = false;
-    if (!web_read_pointer(&x, &y, &held, &pressed, &inside)) return false;
-    x_ = x;
-    y_ = y;
-    held_ = held;
-    pressed_ |= pressed;
+    if (!web_read_pointer(&x, &y, &held, &pressed, &press_x, &press_y, &inside)) return false;
+    if (pressed != 0) {  // where it was made; a button pressed again let go first
+        const uint8_t before = pointer_.now().buttons;
+        pointer_.Changed(press_x, press_y, static_cast<uint8_t>(before & ~pressed));
+        pointer_.Changed(press_x, press_y, static_cast<uint8_t>(before | pressed));
+    }
+    pointer_.Changed(x, y, held);
     inside_ = inside;
     return true;
 }
@@ -107,7 +107,7 @@ double CanvasDisplay::NowMs() const {
 
 // Where the arrow is to be: at the pointer while it is over the canvas.
 std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
-    return frame_.ArrowAt({x_, y_}, inside_);
+    return frame_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
 }
 
 bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/display.h"
 #include "platform/graphics/paint.h"
+#include "platform/graphics/pointer_readings.h"
 #include "platform/web/page_io.h"
 
 namespace web {
@@ -45,8 +46,7 @@ private:
     std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
     graphics::Colors colors_{};
     graphics::FrameTimer frames_;
-    int16_t x_ = 0, y_ = 0;
-    uint8_t held_ = 0, pressed_ = 0;
+    graphics::PointerReadings pointer_;
     bool inside_ = false;             // the pointer is over the canvas
     bool changed_last_read_ = false;  // the last ReadPointer found it changed
 };

@@ -34,10 +34,12 @@ void web_graphics_close();
 void web_graphics_show(const uint8_t* rgba, const int32_t* rects, int count);
 // Text the program drew on the canvas (UTF-8), the last of which the page offers as text.
 void web_graphics_text(const char* text, int length);
-// The pointer over the canvas in its pixels: position, buttons held and buttons
-// pressed since the last read (bits: 1 left, 2 right, 4 middle), and whether it
-// is over the canvas. True when anything changed since the last read.
-bool web_read_pointer(int16_t* x, int16_t* y, uint8_t* held, uint8_t* pressed, bool* inside);
+// The pointer over the canvas in its pixels: position, buttons held, buttons
+// pressed since the last read (bits: 1 left, 2 right, 4 middle) and where the
+// first of those presses was made, and whether it is over the canvas. True when
+// anything changed since the last read.
+bool web_read_pointer(int16_t* x, int16_t* y, uint8_t* held, uint8_t* pressed, int16_t* press_x,
+                      int16_t* press_y, bool* inside);
 
 // The program finished the file `name` (its name as created, `length` bytes):
 // it is whole under that name in the module's file system.

@@ -57,12 +57,14 @@ mergeInto(LibraryManager.library, {
   web_graphics_text: function (text, length) {
     Module.page.graphicsText(HEAPU8.slice(text, text + length));
   },
-  web_read_pointer: function (x, y, held, pressed, inside) {
+  web_read_pointer: function (x, y, held, pressed, pressX, pressY, inside) {
     const p = Module.page.readPointer();
     HEAP16[x >> 1] = p.x;
     HEAP16[y >> 1] = p.y;
     HEAPU8[held] = p.held;
     HEAPU8[pressed] = p.pressed;
+    HEAP16[pressX >> 1] = p.pressX;
+    HEAP16[pressY >> 1] = p.pressY;
     HEAPU8[inside] = p.inside ? 1 : 0;
     return p.changed ? 1 : 0;
   },

@@ -45,15 +45,27 @@ test("a key longer than the ring comes in pieces; a key too long for the reader'
   assert.deepEqual(new Uint8Array([...first, ...rest]), paste);
 });
 
-test('the pointer: its last place, and every press since the last read', () => {
+test('the pointer: its last place, and every press since the last read, where the first was made', () => {
   const block = newInputBlock();
   const writer = new InputWriter(block);
   const reader = new InputReader(block);
-  writer.pointer({ x: 10, y: 20, held: 1, inside: true }, 1);
+  writer.pointer({ x: 639, y: 479, held: 1, inside: true }, 1);
   writer.pointer({ x: 30, y: 40, held: 0, inside: true }, 0);
   writer.pointer({ x: 31, y: 41, held: 2, inside: false }, 2);
-  assert.deepEqual(reader.readPointer(), { x: 31, y: 41, held: 2, pressed: 3, inside: false, changed: true });
-  assert.deepEqual(reader.readPointer(), { x: 31, y: 41, held: 2, pressed: 0, inside: false, changed: false });
+  const at = { x: 31, y: 41, held: 2, inside: false };
+  assert.deepEqual(reader.readPointer(), { ...at, pressed: 3, pressX: 639, pressY: 479, changed: true });
+  assert.deepEqual(reader.readPointer(), { ...at, pressed: 0, pressX: 0, pressY: 0, changed: false });
+  writer.pointer({ x: 5, y: 6, held: 4, inside: true }, 4);
+  assert.deepEqual(reader.readPointer(), {
+    x: 5,
+    y: 6,
+    held: 4,
+    inside: true,
+    pressed: 4,
+    pressX: 5,
+    pressY: 6,
+    changed: true,
+  });
 });
 
 test('a wait ends when a key arrives, and lasts its time when none does', async () => {

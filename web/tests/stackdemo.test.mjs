@@ -89,10 +89,10 @@ test('hover shows a title, a click raises the square, a key ends with the report
   }, "the hovered square's title");
   assert.match(await caption(), /^Status bar: Object: \d+, Color: \w+, Id: \d{3}$/);
 
-  // A press is seen however soon the button is let go (read as held or pressed since).
-  await page.mouse.down();
-  await page.mouse.up();
-  await move(600, 30); // the drawn pointer off the raised square
+  // A press is seen where it was made however soon the button is let go and
+  // the pointer moves on (the drawn pointer off the raised square): the three
+  // go to the browser at once, so the program may take them in one read.
+  await Promise.all([page.mouse.down(), page.mouse.up(), move(600, 30)]);
   await until(
     async () => fullSquareAround(await shoot(page), target.color, target.x, target.y),
     'the clicked square on top',
