@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         now += tick;
         decoder.Advance(now, out);
     }
-    decoder.Advance(now + term::kEscTimeoutMs, out);
+    decoder.Advance(now + platform::pacing::kEscTimeout.count(), out);
     // No more keys and reports than bytes, a report at least three bytes.
     if (decoder.holding() || out.size() + 3 * decoder.TakeReports().size() > size - 2)
         __builtin_trap();

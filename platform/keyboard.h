@@ -5,25 +5,15 @@
 // read_keystroke do not act on the mark.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
+
+#include "platform/core/quick_poll.h"
 
 namespace keyboard {
 
 namespace internal {
 
-// What keypressed answers without a call into the platform core, kept there
-// by the pacer of the running program: a working loop's poll (output since
-// the last one) while no key waits, the console is the only input source and
-// it signals arrivals, of which none came. Every `looks` such answers the
-// core looks at the frame clock.
-struct QuickPoll {
-    bool output = false;  // output since the last poll
-    bool armed = false;   // the conditions above, but for arrivals and output
-    uint8_t looks = 0;    // answers left before the core's turn
-    const volatile sig_atomic_t* arrival = nullptr;  // the console's, while armed
-};
-extern QuickPoll* g_quick_poll;  // the running program's
+extern platform::core::QuickPoll* g_quick_poll;  // the running program's
 
 bool Keypressed();  // all other cases
 
@@ -33,7 +23,7 @@ bool Keypressed();  // all other cases
 // Polled again with no output and no key taken in between, it may wait briefly
 // for input so that an idle busy loop does not burn a core.
 inline bool keypressed() {
-    internal::QuickPoll& q = *internal::g_quick_poll;
+    platform::core::QuickPoll& q = *internal::g_quick_poll;
     if (q.output && q.armed && *q.arrival == 0 && --q.looks != 0) {
         q.output = false;
         return false;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bigcalc/calculator.h"
-#include "platform/core/pacer.h"
 #include "platform/keys.h"
+#include "platform/model/pacing.h"
 #include "platform/runtime.h"
 #include "platform/scripted/scripted_backend.h"
 #include "tests/support/calculator_fixture.h"

@@ -6,7 +6,7 @@
 // characters written (so not the blanks a frame skips with cursor moves),
 // keeps what is typed in its input box (vortell's password), and drops the
 // text that on-screen keyboards and dictation insert without a key.
-const ANNOUNCE_EVERY_MS = 1000;
+import { ANNOUNCE_EVERY_MS } from './pacing.mjs';
 
 export function mirrorConsole(term, rowsElement, newsElement) {
   const rows = [];

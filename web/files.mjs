@@ -7,6 +7,7 @@
 // the tab's newest and is offered for this visit, and `unkept` names it; the
 // older stored copy goes, and until it has (or the write is kept) a mark in
 // localStorage says a newer write was seen, so no later visit offers that copy.
+import { FILE_STORE_WAIT_MS } from './pacing.mjs';
 
 // Sites on one origin (under /a/ and /b/ of one host) each keep their own:
 // the site at the root under the names every earlier version used, one under
@@ -272,7 +273,7 @@ export function openFileStore(names, changed, { path = '/', adopt = false } = {}
 
   const ready = (async () => {
     try {
-      database = await openDatabase(site.database, 3000, adoptLate);
+      database = await openDatabase(site.database, FILE_STORE_WAIT_MS, adoptLate);
       if (database.created && adopt && path !== '/') await adoptShared().catch(() => {});
       const stored = await takeStored();
       for (const { name, ...write } of legacyFiles(names)) {

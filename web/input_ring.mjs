@@ -7,6 +7,7 @@
 // The program's keyboard takes each record as one arrival, as a terminal's
 // read: of a flood it keeps what its bound holds, and drops the rest whole
 // with one beep (platform/model/key_buffer.h).
+import { INPUT_RETRY_MS } from './pacing.mjs';
 
 // Words before the ring: counters that only grow (modulo 2^32), the pointer.
 const ARRIVALS = 0;
@@ -89,7 +90,7 @@ export class InputWriter {
       this.timer = setTimeout(() => {
         this.timer = null;
         this.flush();
-      }, 4);
+      }, INPUT_RETRY_MS);
     }
   }
 

@@ -8,6 +8,7 @@ import { mirrorConsole } from './console_text.mjs';
 import { openFileStore } from './files.mjs';
 import { InputWriter, newInputBlock } from './input_ring.mjs';
 import { keepOffline, outdated } from './offline.mjs';
+import { TONE_LEAD_S } from './pacing.mjs';
 import { programFiles, sharedInput } from './program_worker.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
@@ -215,7 +216,6 @@ for (const gesture of ['keydown', 'pointerdown']) {
 // beep keeps its length however late, or bunched, its messages reach the page.
 // A change that would fall in the past, or a tone starting far ahead of its
 // moment after a stall, sets the lead afresh.
-const TONE_LEAD = 0.03; // s
 
 function setTone(hertz, at = performance.now()) {
   const starting = speaker.hertz === 0 && hertz > 0;
@@ -233,9 +233,9 @@ function play(hertz, at, starting) {
   try {
     const now = speaker.context.currentTime;
     let when = at / 1000 + speaker.offset;
-    if (!(when >= now) || (starting && when > now + 2 * TONE_LEAD)) {
-      speaker.offset = now + TONE_LEAD - at / 1000;
-      when = now + TONE_LEAD;
+    if (!(when >= now) || (starting && when > now + 2 * TONE_LEAD_S)) {
+      speaker.offset = now + TONE_LEAD_S - at / 1000;
+      when = now + TONE_LEAD_S;
     }
     when = Math.max(when, speaker.last);
     speaker.last = when;

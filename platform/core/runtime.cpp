@@ -9,6 +9,7 @@
 #include "platform/core/context.h"
 #include "platform/daytime.h"
 #include "platform/heap.h"
+#include "platform/keyboard.h"
 
 namespace platform::core {
 namespace {
@@ -38,7 +39,7 @@ Context* g_context = &g_idle_context;
 
 }  // namespace platform::core
 
-keyboard::internal::QuickPoll* keyboard::internal::g_quick_poll =
+platform::core::QuickPoll* keyboard::internal::g_quick_poll =
     &platform::core::g_context->pacer.quick();
 
 namespace platform::core {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/pacer.h"
 #include "platform/graphics/display.h"
+#include "platform/model/pacing.h"
 
 namespace platform {
 

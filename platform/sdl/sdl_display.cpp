@@ -12,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/pacer.h"
 #include "platform/graphics/paint.h"
 #include "platform/graphics/pointer_readings.h"
 #include "platform/keys.h"
 #include "platform/model/console_model.h"
+#include "platform/model/pacing.h"
 #include "platform/model/utf8.h"
 
 namespace graphics {

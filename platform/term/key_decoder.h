@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "platform/model/key_buffer.h"
+#include "platform/model/pacing.h"
 
 namespace term {
-
-// How long a lone Esc waits for the rest of an escape sequence.
-inline constexpr int64_t kEscTimeoutMs = 50;
 
 // Ctrl-C (byte 3) is Ctrl-Break, not a key.
 using KeyEvent = platform::KeyEvent;
@@ -81,7 +79,8 @@ Step DecodeFront(std::string_view bytes, bool final, const KeyCharset& charset =
 
 class KeyDecoder {
 public:
-    explicit KeyDecoder(KeyCharset charset = {}, int64_t timeout_ms = kEscTimeoutMs)
+    explicit KeyDecoder(KeyCharset charset = {},
+                        int64_t timeout_ms = platform::pacing::kEscTimeout.count())
         : charset_(std::move(charset)), timeout_ms_(timeout_ms) {}
 
     // Bytes that arrived at now_ms; appends the keys they complete.

@@ -13,7 +13,7 @@ using term::KeyEvent;
 using Events = std::vector<KeyEvent>;
 using keys::Word;
 
-constexpr int64_t kTimeout = term::kEscTimeoutMs;
+constexpr int64_t kTimeout = platform::pacing::kEscTimeout.count();
 
 KeyEvent K(uint16_t word) { return {word, false}; }
 const KeyEvent kBreak{0, true};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/pacer.h"
+#include "platform/model/pacing.h"
 #include "platform/graphics/paint.h"
 #include "platform/term/sixel_encoder.h"
 

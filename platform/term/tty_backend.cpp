@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/core/fault_handlers.h"
-#include "platform/core/pacer.h"
+#include "platform/model/pacing.h"
 #include "platform/runtime.h"
 #include "platform/term/terminfo.h"
 #include "platform/term/tty_modes.h"
@@ -327,8 +327,8 @@ bool TooSmall(const winsize& size) {
     return size.ws_col != 0 && size.ws_row != 0 && (size.ws_col < 80 || size.ws_row < 25);
 }
 
-void SleepMs(long ms) {
-    timespec pause{0, ms * 1'000'000};
+void Sleep(std::chrono::milliseconds ms) {
+    timespec pause{0, static_cast<long>(ms.count()) * 1'000'000};
     nanosleep(&pause, nullptr);
 }
 
@@ -352,7 +352,7 @@ void WaitForForeground(int fd) {
         termios modes;
         if (tcgetattr(fd, &modes) == 0 && tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EIO)
             return;  // an orphaned group: no shell will bring it back
-        SleepMs(50);
+        Sleep(platform::pacing::kForegroundLook);
     }
 }
 
@@ -369,8 +369,8 @@ void WaitUntilLargeEnough(int in_fd, int out_fd) {
     if (!TooSmall(size)) return;
     WriteText(out_fd, "\x1b[8;" + std::to_string(std::max<int>(size.ws_row, 25)) + ";" +
                           std::to_string(std::max<int>(size.ws_col, 80)) + "t");
-    for (int tries = 0; tries < 10 && TooSmall(size); ++tries) {
-        SleepMs(30);
+    for (int tries = 0; tries < platform::pacing::kResizeAnswerTries && TooSmall(size); ++tries) {
+        Sleep(platform::pacing::kResizeAnswerWait);
         size = SizeOf(out_fd);
     }
     if (!TooSmall(size)) return;
@@ -381,7 +381,7 @@ void WaitUntilLargeEnough(int in_fd, int out_fd) {
     action.sa_handler = OnInterruptWhileWaiting;
     sigaction(SIGINT, &action, &old_int);
     winsize shown{};
-    for (;; SleepMs(50)) {
+    for (;; Sleep(platform::pacing::kSizeLook)) {
         WaitForForeground(in_fd);
         size = SizeOf(out_fd);
         if (!TooSmall(size)) break;

@@ -3,20 +3,16 @@
 #include <chrono>
 #include <string>
 
-#include "platform/core/pacer.h"
+#include "platform/model/pacing.h"
 #include "platform/term/glyphs.h"
 #include "platform/web/page.h"
 
 namespace web {
-namespace {
 
-// Half the frame interval (pacer.h).
-constexpr double kFrameIntervalMs =
-    std::chrono::duration<double, std::milli>(platform::pacing::kFrameInterval).count() / 2;
-
-}  // namespace
-
-CanvasDisplay::CanvasDisplay(Page& page) : page_(page), frames_(kFrameIntervalMs) {}
+CanvasDisplay::CanvasDisplay(Page& page)
+    : page_(page),
+      frames_(std::chrono::duration<double, std::milli>(platform::pacing::kCanvasFrameInterval)
+                  .count()) {}
 
 bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();

@@ -1,5 +1,6 @@
 // The page's canvas as graphics display: frames in the palette's colours with
-// the driver's pointer drawn over them, shown at most once a frame and only
+// the driver's pointer drawn over them, shown at most once per canvas frame
+// interval (platform/model/pacing.h) and only
 // the rectangles that differ from the last one shown; the pointer as the page
 // reads it over the canvas; keys from the page's keyboard (the terminal
 // widget's).

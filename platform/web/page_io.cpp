@@ -2,34 +2,27 @@
 
 #include <string>
 
-#include "platform/core/pacer.h"
 #include "platform/web/page.h"
 
 namespace web {
 
 void Page::TurnIfDue() {
-    // A look at the clock costs a call into the page: busy loops that poll
-    // every microsecond look only now and then.
-    if (++polls_ < skip_.value()) return;
-    polls_ = 0;
-    const double now = NowMs();
-    skip_.Looked(static_cast<int64_t>(now * 1e6));
+    const double now = clock_.LastMs();
     if (now - last_turn_ms_ < static_cast<double>(platform::pacing::kPageTurnInterval.count()))
         return;
     web_yield();
-    Turned();
+    Turned(now);
 }
 
 void Page::Wait(int milliseconds) {
     const std::chrono::milliseconds wait =
         rest_.Wait(std::chrono::milliseconds{milliseconds}, static_cast<int64_t>(NowMs() * 1e6));
     if (web_wait(static_cast<int>(wait.count()))) rest_.Active();
-    Turned();
+    Turned(NowMs());
 }
 
-void Page::Turned() {
-    clock_.Turned();
-    last_turn_ms_ = NowMs();
+void Page::Turned(double at_ms) {
+    last_turn_ms_ = at_ms;
     turned_ = true;
 }
 
@@ -43,7 +36,7 @@ void Page::Deliver(platform::KeyBuffer& keys) {
         }
         // What the key leaves held (a lone Esc) is decided at once.
         decoder_.Feed(std::string_view(buffer_.data(), static_cast<size_t>(n)), 0, events_);
-        decoder_.Advance(term::kEscTimeoutMs, events_);
+        decoder_.Advance(platform::pacing::kEscTimeout.count(), events_);
         keys.Deliver(events_);
     }
 }
@@ -78,21 +71,14 @@ void PageSpeaker::Tone(int hertz) { web_tone(hertz); }
 
 void PageClock::Delay(int milliseconds) {
     if (milliseconds > 0) web_sleep(milliseconds);
-    Turned();
 }
 
 daytime::TimeOfDay PageClock::Now() { return daytime::FromSystemClock(); }
 
 std::chrono::nanoseconds PageClock::MonotonicNow() {
-    if (reads_left_ > 0) {
-        --reads_left_;
-        return last_;
-    }
-    reads_left_ = kCoarseReads;
-    last_ = std::chrono::nanoseconds{static_cast<int64_t>(web_now_ms() * 1e6)};
-    return last_;
+    return std::chrono::nanoseconds{static_cast<int64_t>(NowMs() * 1e6)};
 }
 
-double PageClock::ExactMs() { return web_now_ms(); }
+double PageClock::NowMs() { return last_ms_ = web_now_ms(); }
 
 }  // namespace web

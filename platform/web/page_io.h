@@ -5,11 +5,12 @@
 //
 // The program runs in a worker of its own (web/program_worker.mjs) and looks
 // for input in turns: in busy loops (polls without waiting) once a few
-// milliseconds have passed since the last turn, and whenever it waits, until
-// input arrives. Built with Asyncify, a turn gives the worker's thread to the
-// page's messages, in which input arrives; built without, input is in shared
-// memory and a wait blocks the worker (web_wait). Their intervals are in the
-// pacing table (pacer.h).
+// milliseconds have passed since the last turn, by the time the pacer last
+// looked at the clock, and whenever it waits, until input arrives. Built with
+// Asyncify, a turn gives the worker's thread to the page's messages, in which
+// input arrives; built without, input is in shared memory and a wait blocks
+// the worker (web_wait). Their intervals are in the pacing table
+// (platform/model/pacing.h).
 #pragma once
 
 #include <chrono>
@@ -20,36 +21,34 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-#include "platform/core/pacer.h"
+#include "platform/model/pacing.h"
 #include "platform/term/frame_encoder.h"
 #include "platform/term/key_decoder.h"
 
 namespace web {
 
-// Delays are turns of the page; the time of day is local time. The monotonic
-// time is coarse: between two turns the page's clock is read once every few
-// reads, as a read is a call into the page that costs dozens of a busy loop's
-// steps, and the pacer reads it every few polls while a frame is pending.
+// Delays are turns of the page; the time of day is local time. Every read of
+// the monotonic time is a call into the page, made as often as its readers
+// look (the pacer every few polls, at its loop's pace).
 class PageClock : public platform::Clock {
 public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override;
     std::chrono::nanoseconds MonotonicNow() override;
     // The page's clock, read now, in milliseconds.
-    double ExactMs();
-    // The page had a turn: the next read looks at its clock.
-    void Turned() { reads_left_ = 0; }
+    double NowMs();
+    // The time of the last read, in milliseconds.
+    double LastMs() const { return last_ms_; }
 
 private:
-    static constexpr int kCoarseReads = 15;  // reads answered from the last look
-    int reads_left_ = 0;
-    std::chrono::nanoseconds last_{0};
+    double last_ms_ = 0;
 };
 
 // The page's turns and the keys typed on it, shared by the console and the canvas.
 class Page {
 public:
-    // A turn when the last one is long enough ago.
+    // A turn when the last one is long enough ago at the clock's last read
+    // (a working loop's poll comes after the pacer's look at it).
     void TurnIfDue();
     // A turn that lasts until input arrives or `milliseconds` have passed
     // (longer once the program is idle).
@@ -69,16 +68,14 @@ public:
     platform::Clock& clock() { return clock_; }
 
 private:
-    double NowMs() { return clock_.ExactMs(); }
-    // After a turn: the clock refreshed, the turn's time and its keys noted.
-    void Turned();
+    double NowMs() { return clock_.NowMs(); }
+    // After a turn that began (a turn without wait) or ended at `at_ms`: its
+    // time and its keys noted.
+    void Turned(double at_ms);
 
     double last_turn_ms_ = 0;
     bool turned_ = true;           // a turn since the last delivery (or none yet)
     platform::pacing::Rest rest_;  // for its waits
-    // The clock is looked at every `skip_` polls.
-    platform::pacing::LookStride skip_{platform::pacing::kPageClockSkipMax};
-    int polls_ = 0;
     PageClock clock_;
     term::KeyDecoder decoder_;
     std::vector<term::KeyEvent> events_;

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/core/pacer.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/model/pacing.h"
 #include "platform/web/page.h"
 
 namespace {
-
-using std::chrono::milliseconds;
 
 struct FakePage {
     struct Typed {
@@ -126,8 +124,9 @@ protected:
 
 // A working loop of 1 us steps, writing at each or not: the page has a turn
 // at most once per turn interval, and at least once within it and a look at
-// the clock; the clock is read at fewer than one poll in kClockLookEvery. A
-// key typed at 50.5 ms is taken at the turn after it.
+// the clock; the clock is read only at the pacer's looks, once in
+// kClockLookEvery polls and write statements at most (but for the first few,
+// as its stride grows). A key typed at 50.5 ms is taken at the turn after it.
 TEST_F(PageRun, AWorkingLoopTurnsAtItsInterval) {
     constexpr double kStepMs = 0.001, kTypedMs = 50.5;
     const double interval = static_cast<double>(platform::pacing::kPageTurnInterval.count());
@@ -151,7 +150,8 @@ TEST_F(PageRun, AWorkingLoopTurnsAtItsInterval) {
             EXPECT_GE(gap, interval) << "turn " << i;
             EXPECT_LE(gap, interval + 1) << "turn " << i;
         }
-        EXPECT_LT(fake.clock_reads, seen / kStepMs / platform::pacing::kClockLookEvery);
+        const double counted = (writes ? 3 : 1) * seen / kStepMs;  // a poll, two writes
+        EXPECT_LT(fake.clock_reads, counted / platform::pacing::kClockLookEvery + 16);
     }
 }
 
@@ -217,26 +217,6 @@ TEST_F(PageRun, ALongPasteArrivesWhole) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(got, pasted + "q");
-}
-
-// The clock is read from the page once every few reads between turns, never
-// going back, and afresh after a turn or a delay.
-TEST_F(PageRun, TheClockIsCachedBetweenTurns) {
-    web::Page page;
-    platform::Clock& clock = page.clock();
-    fake.now_ms = 5;
-    EXPECT_EQ(clock.MonotonicNow(), milliseconds{5});
-    fake.now_ms = 6;
-    int stale = 0;
-    while (clock.MonotonicNow() == milliseconds{5}) ++stale;
-    EXPECT_GE(stale, 1);
-    EXPECT_LE(stale, 16);
-    fake.now_ms = 7;
-    clock.Delay(3);
-    EXPECT_EQ(clock.MonotonicNow(), milliseconds{10});
-    fake.now_ms = 12;
-    page.Wait(1);
-    EXPECT_EQ(clock.MonotonicNow(), milliseconds{13});
 }
 
 }  // namespace

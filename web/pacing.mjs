@@ -1,0 +1,12 @@
+// The page's own intervals, beside the platform's pacing table
+// (platform/model/pacing.h), which holds the program's.
+
+// Keys that found the input ring full are tried again after this long.
+export const INPUT_RETRY_MS = 4;
+// The screen reader is told the rows that changed at most this often.
+export const ANNOUNCE_EVERY_MS = 1000;
+// A run waits this long for the file store (IndexedDB) to open, then goes on without it.
+export const FILE_STORE_WAIT_MS = 3000;
+// A tone is scheduled this far ahead on the audio clock, so that its start
+// and end keep the spacing the program gave them.
+export const TONE_LEAD_S = 0.03;
