@@ -25,7 +25,7 @@ public:
 
     // The attribute found under the cursor at start.
     virtual uint8_t InitialAttribute() { return 0x07; }
-    // Show exactly this screen and cursor. Called at the pacer's rule (pacer.h).
+    // Show exactly this screen and cursor. Called at the pacer's rule (pacing.h).
     virtual void Present(const console::Model& screen) = 0;
     // Move waiting keystrokes (and breaks) into keys, waiting up to `wait` for
     // the first when none waits. Called often: must be cheap with wait 0.
@@ -36,6 +36,10 @@ public:
     // nothing, so a working loop's keyboard poll need not call it. Null when
     // the console has no such flag: every poll then calls PollInput.
     virtual const volatile sig_atomic_t* InputArrival() { return nullptr; }
+    // How often a working loop asks the console while its flag is down: never
+    // (the flag tells), or at most once per this (a console whose input comes
+    // only when it is asked, or that cannot signal all of it).
+    virtual std::chrono::milliseconds LookEvery() { return std::chrono::milliseconds::max(); }
     // True once after the device lost what it showed (resized, or continued
     // after a stop): the screen is then shown whole again, at the pacer's rule.
     virtual bool TakeScreenLost() { return false; }
@@ -58,6 +62,9 @@ public:
     virtual daytime::TimeOfDay Now() = 0;
     // Time from an arbitrary start, never going back.
     virtual std::chrono::nanoseconds MonotonicNow() = 0;
+    // Whether a read is a call out of the program (the page's): the pacer
+    // then reads less often in a fast loop.
+    virtual bool ReadIsCostly() const { return false; }
 };
 
 // Told of each text file the program finished: closed, whole, under its name

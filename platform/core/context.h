@@ -63,6 +63,7 @@ inline void Poll(Context& c, std::chrono::milliseconds wait) {
     c.pacer.Disarm();
     if (c.sources.empty()) {
         c.devices.console.PollInput(c.keys, wait);
+        c.pacer.Asked();
     } else {
         PollSources(c, wait);
     }
@@ -73,9 +74,11 @@ inline void Poll(Context& c, std::chrono::milliseconds wait) {
 inline bool SignalledInput(const Context& c) {
     return c.input_arrival != nullptr && c.sources.empty();
 }
-// Whether a poll without wait could find anything: not when input is
-// signalled and the arrival flag is down.
-inline bool InputMayWait(const Context& c) { return !SignalledInput(c) || *c.input_arrival != 0; }
+// Whether a poll that may wait `wait` asks for input at all: every attached
+// source is asked, the console at the pacer's rule.
+inline bool PollAsks(const Context& c, std::chrono::milliseconds wait) {
+    return !c.sources.empty() || c.pacer.AsksConsole(wait);
+}
 // Presents, then polls until a key word waits.
 void WaitForKey(Context& c);
 // Before a key word is taken: waits for one when none waits, else looks for
@@ -83,7 +86,7 @@ void WaitForKey(Context& c);
 inline void AwaitKey(Context& c) {
     if (c.keys.Empty()) {
         WaitForKey(c);
-    } else if (InputMayWait(c)) {
+    } else if (PollAsks(c, std::chrono::milliseconds{0})) {
         Poll(c, std::chrono::milliseconds{0});
     }
 }

@@ -14,9 +14,7 @@ bool Keypressed() {
     Context& c = Ctx();
     if (c.pending_scan >= 0 || !c.keys.Empty()) return true;
     const std::chrono::milliseconds wait = c.pacer.BeforePoll();
-    // A poll without wait asks the console nothing until something came, or
-    // until a stretch of quick answers ran out.
-    if (wait.count() > 0 || c.pacer.QuickStretchEnded() || platform::core::InputMayWait(c)) {
+    if (platform::core::PollAsks(c, wait)) {
         platform::core::Poll(c, wait);
         if (!c.keys.Empty()) return true;
     }

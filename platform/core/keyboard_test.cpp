@@ -227,6 +227,9 @@ public:
     const volatile sig_atomic_t* InputArrival() override {
         return signals_arrivals ? &arrival : nullptr;
     }
+    milliseconds look_every = milliseconds::max();  // asked with the flag down
+    milliseconds LookEvery() override { return look_every; }
+    std::chrono::nanoseconds now{};
     void PollInput(platform::KeyBuffer& keys, milliseconds wait) override {
         waits.push_back(wait.count());
         arrival = 0;
@@ -239,7 +242,7 @@ public:
         shown_at_delay.push_back(shown);
     }
     daytime::TimeOfDay Now() override { return {}; }
-    std::chrono::nanoseconds MonotonicNow() override { return {}; }
+    std::chrono::nanoseconds MonotonicNow() override { return now; }
     void WriteStandardOutput(std::string_view) override {}
 };
 
@@ -336,24 +339,47 @@ TEST(Keyboard, PollsWithoutWaitAskOnlyAfterAnArrival) {
     EXPECT_EQ(backend.waits, (std::vector<int64_t>{0, 10}));
 }
 
-// A console whose input comes only in the turns its polls give (the page)
-// keeps its flag down, and still gets a poll each time the quick answers run out.
-TEST(Keyboard, AWorkingLoopAsksAFlagThatStaysDownEveryFewPolls) {
-    WaitRecorder backend;
-    backend.signals_arrivals = true;
-    int found = 0;
-    platform::RunProgram(backend.devices(), [&] {
-        for (int i = 0; i < 100; ++i) {
-            keyboard::note_work();
-            found += keyboard::keypressed() ? 1 : 0;
-        }
-    });
-    EXPECT_EQ(found, 0);
-    // On a clock that stands still the stretches grow to their longest: a
-    // few polls, none waiting, the rest answered inline.
-    EXPECT_GE(backend.waits.size(), 1u);
-    EXPECT_LE(backend.waits.size(), 8u);
-    EXPECT_EQ(std::count(backend.waits.begin(), backend.waits.end(), 0), std::ssize(backend.waits));
+// A console whose flag stays down is asked by a working loop as often as it
+// says: the page, whose input comes only in the turns its polls give, each
+// time the quick answers run out; the terminal without arrival signals once
+// per its interval; the terminal with them never.
+TEST(Keyboard, AWorkingLoopAsksAFlagThatStaysDownAsOftenAsTheConsoleSays) {
+    struct Case {
+        const char* name;
+        milliseconds every;
+        std::chrono::nanoseconds step;  // on the console's clock
+        size_t fewest, most;            // polls, none of them waiting
+    };
+    // On a clock that stands still the stretches grow to their longest.
+    constexpr size_t kPolls = 10'000, kStretch = platform::pacing::kClockLookEvery;
+    const Case cases[] = {
+        {"every stretch, on a still clock",
+         milliseconds{0},
+         {},
+         kPolls / kStretch,
+         kPolls / kStretch + 8},
+        {"once a millisecond, over 20 ms", milliseconds{1}, std::chrono::microseconds{2}, 10, 21},
+        {"never", milliseconds::max(), std::chrono::microseconds{2}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitRecorder backend;
+        backend.signals_arrivals = true;
+        backend.look_every = c.every;
+        int found = 0;
+        platform::RunProgram(backend.devices(), [&] {
+            for (size_t i = 0; i < kPolls; ++i) {
+                backend.now += c.step;
+                keyboard::note_work();
+                found += keyboard::keypressed() ? 1 : 0;
+            }
+        });
+        EXPECT_EQ(found, 0);
+        EXPECT_GE(backend.waits.size(), c.fewest);
+        EXPECT_LE(backend.waits.size(), c.most);
+        EXPECT_EQ(std::count(backend.waits.begin(), backend.waits.end(), 0),
+                  std::ssize(backend.waits));
+    }
 }
 
 TEST(Speaker, DelayShowsTheScreenFirst) {

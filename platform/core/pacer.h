@@ -18,7 +18,12 @@ namespace platform::core {
 class Pacer {
 public:
     Pacer(const console::Model& model, ConsoleIo& io, Clock& clock)
-        : model_(model), io_(&io), clock_(&clock) {}
+        : model_(model),
+          io_(&io),
+          clock_(&clock),
+          arrival_(io.InputArrival()),
+          look_every_ns_(Nanoseconds(io.LookEvery())),
+          stride_(clock.ReadIsCostly() ? pacing::kCostlyClockLookEvery : pacing::kClockLookEvery) {}
 
     // The model changed (and is to be presented).
     void Changed() { dirty_ = true; }
@@ -38,13 +43,19 @@ public:
     void BeforeWait() {
         if (dirty_ || !presented_) PresentNow();
     }
-    // Whether the last BeforePoll ended a stretch of quick answers: that poll
-    // asks the console, so that one whose input comes only in the turns its
-    // polls give (the page) has them.
-    bool QuickStretchEnded() const { return stretch_ended_; }
+    // Whether a poll that may wait `wait` asks the console for input: when it
+    // may wait, when the console has no arrival flag or its flag is up, and
+    // otherwise once its look interval (ConsoleIo::LookEvery) has passed since
+    // it was last asked, by the time of the last look at the clock. Inline,
+    // keypressed answers for it while the flag is down (quick()).
+    bool AsksConsole(std::chrono::milliseconds wait) const {
+        if (wait.count() > 0 || arrival_ == nullptr || *arrival_ != 0) return true;
+        return look_every_ns_ != kNeverNs && looked_ns_ - asked_ns_ >= look_every_ns_;
+    }
+    // The console was asked for input.
+    void Asked() { asked_ns_ = looked_ns_; }
     // keypressed is about to poll: how long the poll may wait.
     std::chrono::milliseconds BeforePoll() {
-        stretch_ended_ = false;
         if (WorkingPoll()) return std::chrono::milliseconds{0};
         BeforeWait();
         const bool single_look = key_taken_;
@@ -59,7 +70,7 @@ public:
     void Arm(const volatile sig_atomic_t* arrival) {
         quick_.armed = true;
         quick_.arrival = arrival;
-        if (quick_.looks == 0) quick_.looks = static_cast<uint8_t>(stride_.value());
+        if (quick_.looks == 0) NewStretch();
     }
     void Disarm() { quick_.armed = false; }
     // A wait for a key ended: output from before it is no news for the next poll.
@@ -79,16 +90,25 @@ private:
         quick_.output = false;
         key_taken_ = false;
         if (quick_.looks == 0) {
-            PresentIfDue();  // the turn after `stride_` quick answers
-            quick_.looks = static_cast<uint8_t>(stride_.value());
-            stretch_ended_ = quick_.armed;
+            // The turn after a stretch of quick answers: the clock looked at
+            // once they make a stride.
+            if (++stretches_ >= std::max(stride_.value() / pacing::kClockLookEvery, 1)) {
+                stretches_ = 0;
+                PresentIfDue();
+            }
+            NewStretch();
         } else {
             AfterWrite();
         }
         return true;
     }
     static constexpr int64_t kFrameNs = std::chrono::nanoseconds{pacing::kFrameInterval}.count();
-    int64_t NowNs() { return clock_->MonotonicNow().count(); }
+    static constexpr int64_t kNeverNs = std::chrono::nanoseconds::max().count();
+    static int64_t Nanoseconds(std::chrono::milliseconds every) {
+        if (every == std::chrono::milliseconds::max()) return kNeverNs;
+        return std::chrono::nanoseconds{every}.count();
+    }
+    int64_t NowNs() { return looked_ns_ = clock_->MonotonicNow().count(); }
     // A look at the clock: a frame when one is due, and the stride to the
     // next look, which follows the loop's pace. A write's look leaves the
     // stretch of quick answers running, so that a loop that writes at every
@@ -98,6 +118,10 @@ private:
         stride_.Looked(now);
         writes_ = 0;
         if (dirty_ && now - last_present_ns_ >= kFrameNs) PresentNow();
+    }
+    // Quick answers up to the next turn: a stride, at most kClockLookEvery.
+    void NewStretch() {
+        quick_.looks = static_cast<uint8_t>(std::min(stride_.value(), pacing::kClockLookEvery));
     }
     std::chrono::milliseconds RestOr(std::chrono::milliseconds wait) {
         return rest_.Wait(wait, NowNs());
@@ -113,16 +137,20 @@ private:
     const console::Model& model_;
     ConsoleIo* io_;
     Clock* clock_;
-    bool dirty_ = false;          // model changed since the last present
-    bool presented_ = false;      // at least one present
-    QuickPoll quick_;             // output since the last poll, and the quick answer
-    bool key_taken_ = false;      // a key taken or waited for since the last poll
-    bool stretch_ended_ = false;  // the last BeforePoll ran out of quick answers
-    bool closed_ = false;         // standard output written; no more presents
+    const volatile sig_atomic_t* arrival_;  // the console's, or null
+    int64_t look_every_ns_;                 // the console's look interval
+    int64_t looked_ns_ = 0;                 // the last look at the clock
+    int64_t asked_ns_ = 0;                  // when the console was last asked
+    bool dirty_ = false;                    // model changed since the last present
+    bool presented_ = false;                // at least one present
+    QuickPoll quick_;                       // output since the last poll, and the quick answer
+    bool key_taken_ = false;                // a key taken or waited for since the last poll
+    bool closed_ = false;                   // standard output written; no more presents
     int64_t last_present_ns_ = 0;
-    int writes_ = 0;  // write statements since the clock was last looked at
-    pacing::LookStride stride_{pacing::kClockLookEvery};  // writes or quick answers a look
-    pacing::Rest rest_;                                   // for idle polls and waits for a key
+    int writes_ = 0;             // write statements since the clock was last looked at
+    int stretches_ = 0;          // stretches of quick answers since the last look at their end
+    pacing::LookStride stride_;  // writes or polls a look at the clock
+    pacing::Rest rest_;          // for idle polls and waits for a key
 };
 
 }  // namespace platform::core

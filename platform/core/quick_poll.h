@@ -1,8 +1,9 @@
 // What keypressed answers without a call into the platform core (keyboard.h),
 // kept by the pacer of the running program: a working loop's poll (output
 // since the last one) while no key waits, the console is the only input
-// source and it signals arrivals, of which none came. Every `looks` such
-// answers the core looks at the frame clock.
+// source and it has an arrival flag, which is down. After `looks` such
+// answers the poll goes to the core, which looks at the clock once they make
+// a stride and asks the console at its rule (pacer.h).
 #pragma once
 
 #include <csignal>

@@ -45,7 +45,10 @@ platform::core::QuickPoll* keyboard::internal::g_quick_poll =
 namespace platform::core {
 
 void PollSources(Context& c, std::chrono::milliseconds wait) {
-    c.devices.console.PollInput(c.keys, std::chrono::milliseconds{0});
+    if (c.pacer.AsksConsole(std::chrono::milliseconds{0})) {
+        c.devices.console.PollInput(c.keys, std::chrono::milliseconds{0});
+        c.pacer.Asked();
+    }
     for (size_t i = 0; i + 1 < c.sources.size(); ++i) {
         c.sources[i]->PollInput(c.keys, std::chrono::milliseconds{0});
     }

@@ -21,23 +21,28 @@
 // waits in steps of kKeyWait, the screen presented before each. Both grow at
 // rest (below). A pointer read with nothing new waits up to kPointerIdleWait.
 //
-// Noticing input while a program works. A console that signals arrivals (the
-// terminal: SIGIO, unblocked at start whatever the parent's mask) is asked only
-// once one came: a working poll that finds its flag down, with no key
-// waiting, is answered by keypressed itself from the pacer's quick answers,
-// but for one poll each time a stretch of them runs out (the page, whose
-// input comes only in the turns its polls give, keeps such a flag down). Any
-// other console is asked at every working poll; the terminal without the
-// signal reads at most once per kUnsignalledLook, and the page turns at most
-// once per kPageTurnInterval. A key taken while more wait looks for input
-// first, so a break behind them is marked at once. A lone Esc waits
-// kEscTimeout for the rest of an escape sequence.
+// Noticing input while a program works. Whether a poll asks the console is
+// one rule (Pacer::AsksConsole): a poll that may wait asks; otherwise the
+// console is asked while its arrival flag is up (the terminal's: raised by
+// SIGIO, unblocked at start whatever the parent's mask, by a break, a resize
+// or a continue, and while a lone Esc waits), and with the flag down once its
+// look interval (ConsoleIo::LookEvery) has passed since it was last asked:
+// never for the terminal with SIGIO, kUnsignalledLook for the terminal
+// without it, at every poll that reaches the core for the page, whose input
+// comes only in the turns its polls give (a turn at most once per
+// kPageTurnInterval). While the flag is down keypressed answers inline, but
+// for one poll each time a stretch of such answers runs out. A console
+// without a flag is asked at every poll. A key taken while more wait asks by
+// the same rule first, so a break behind them is marked at once. A lone Esc
+// waits kEscTimeout for the rest of an escape sequence.
 //
-// The clock. Read every 1 to kClockLookEvery write statements or quick
-// answers, not at each, as the calculators write and poll after every step:
-// the stride doubles while looks come less than kLookSoon apart and halves
-// while they come more than kLookLate apart. The page's turns go by the time
-// of that look.
+// The clock. Read every 1 to kClockLookEvery write statements or polls, not
+// at each, as the calculators write and poll after every step: the stride
+// doubles while looks come less than kLookSoon apart and halves while they
+// come more than kLookLate apart. A clock whose read is a call out of the
+// program (the page's) is read every 1 to kCostlyClockLookEvery, its quick
+// answers still running out every kClockLookEvery at most. The page's turns
+// go by the time of the last look.
 //
 // Rest. After kRestAfter with nothing arriving and nothing shown, a wait for
 // input (an idle poll, a step of a wait for a key, a pointer read with nothing
@@ -69,6 +74,7 @@ inline constexpr milliseconds kUnsignalledLook{1};
 inline constexpr milliseconds kPageTurnInterval{4};
 inline constexpr milliseconds kEscTimeout{50};
 inline constexpr int kClockLookEvery = 128;
+inline constexpr int kCostlyClockLookEvery = 2048;
 inline constexpr microseconds kLookSoon{100};
 inline constexpr microseconds kLookLate{500};
 inline constexpr milliseconds kRestAfter{1000};

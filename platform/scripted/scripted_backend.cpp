@@ -124,6 +124,12 @@ const volatile sig_atomic_t* ScriptedBackend::InputArrival() {
     return arrivals_ == Arrivals::kUnsignalled ? nullptr : &arrival_;
 }
 
+std::chrono::milliseconds ScriptedBackend::LookEvery() {
+    // Held down, as the page's: asked whenever a poll reaches the core.
+    return arrivals_ == Arrivals::kHeldDown ? std::chrono::milliseconds{0}
+                                            : std::chrono::milliseconds::max();
+}
+
 void ScriptedBackend::PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) {
     ++input_polls_;
     arrival_ = 0;

@@ -135,6 +135,7 @@ public:
     daytime::TimeOfDay Now() override { return time_; }
     std::chrono::nanoseconds MonotonicNow() override;
     const volatile sig_atomic_t* InputArrival() override;
+    std::chrono::milliseconds LookEvery() override;
     void WriteStandardOutput(std::string_view text) override;
 
 private:

@@ -474,7 +474,8 @@ TtyBackend::TtyBackend(int in_fd, int out_fd, int owned_fd, platform::Clock& clo
       encoder_(glyphs_),
       clock_(clock),
       decoder_(KeyCharset::For(LocaleCodeset())) {
-    // SIGIO to this thread on input; without it every poll looks.
+    // SIGIO to this thread on input; without it a working loop looks every
+    // kUnsignalledLook (breaks, resizes and continues raise the flag all the same).
     g_input = 1;
     const int flags = fcntl(in_fd_, F_GETFL);
     f_owner_ex owner{F_OWNER_TID, gettid()};
@@ -600,8 +601,11 @@ void TtyBackend::Deliver(platform::KeyBuffer& keys) {
     keys.Deliver(events_);
 }
 
-const volatile sig_atomic_t* TtyBackend::InputArrival() {
-    return saved_status_flags_ >= 0 ? &g_input : nullptr;
+const volatile sig_atomic_t* TtyBackend::InputArrival() { return &g_input; }
+
+std::chrono::milliseconds TtyBackend::LookEvery() {
+    return saved_status_flags_ >= 0 ? std::chrono::milliseconds::max()
+                                    : platform::pacing::kUnsignalledLook;
 }
 
 void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
@@ -610,20 +614,10 @@ void TtyBackend::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds 
         if (wait.count() > 0) runtime::halt(kHungUpCode);
         return;
     }
-    const bool signalled = saved_status_flags_ >= 0;
-    if (wait.count() <= 0 && signalled) {
-        // Called in busy loops: nothing to do until something came.
-        if (!g_input) return;
-    } else if (wait.count() <= 0 && !g_resized && !g_break) {
-        // Without arrival signals, a look per kUnsignalledLook.
-        const int64_t now = NowMs();
-        if (now - last_check_ms_ < platform::pacing::kUnsignalledLook.count()) return;
-        last_check_ms_ = now;
-    }
     // Lowered before the look, so that an arrival during it brings another.
     g_input = 0;
     LookAtTerminal(keys, wait);
-    if (signalled && decoder_.holding()) g_input = 1;  // its time runs out at a later look
+    if (decoder_.holding()) g_input = 1;  // its time runs out at a later look
 }
 
 int TtyBackend::WakeDescriptor() { return g_wake[0]; }

@@ -65,6 +65,7 @@ public:
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     void WriteStandardOutput(std::string_view text) override;
     const volatile sig_atomic_t* InputArrival() override;
+    std::chrono::milliseconds LookEvery() override;
     bool TakeScreenLost() override { return std::exchange(screen_lost_, false); }
 
     // The exit code where the terminal hung up while the hang-up was ignored
@@ -113,7 +114,6 @@ private:
     platform::Clock& clock_;
     KeyDecoder decoder_;
     std::vector<KeyEvent> events_;
-    int64_t last_check_ms_ = -1;            // at the last look for input
     bool screen_lost_ = false;              // resized or continued since the pacer last asked
     bool input_ended_ = false;              // hung up, with the hang-up ignored
     std::vector<Report> reports_;           // the terminal's, until ReadReports takes them

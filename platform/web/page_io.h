@@ -35,6 +35,7 @@ public:
     void Delay(int milliseconds) override;
     daytime::TimeOfDay Now() override;
     std::chrono::nanoseconds MonotonicNow() override;
+    bool ReadIsCostly() const override { return true; }
     // The page's clock, read now, in milliseconds.
     double NowMs();
     // The time of the last read, in milliseconds.
@@ -92,9 +93,11 @@ public:
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
     // Input is taken only in turns, which PollInput takes and leaves
     // nothing behind: the flag is down after the first poll, and a working
-    // loop's polls are answered inline but for one in every few, which takes
-    // a turn when due. Up before it, for keys typed before the start.
+    // loop's polls are answered inline but for one in every few, which is
+    // asked (LookEvery 0) and takes a turn when due. Up before it, for keys
+    // typed before the start.
     const volatile sig_atomic_t* InputArrival() override { return &arrival_; }
+    std::chrono::milliseconds LookEvery() override { return std::chrono::milliseconds{0}; }
     void WriteStandardOutput(std::string_view text) override;
 
 private:
