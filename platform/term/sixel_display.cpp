@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/model/pacing.h"
 #include "platform/graphics/paint.h"
+#include "platform/graphics/pointer_readings.h"
+#include "platform/model/pacing.h"
 #include "platform/term/sixel_encoder.h"
 
 namespace term {
@@ -114,7 +115,7 @@ private:
     bool Update(milliseconds wait);
     void Handle(const Report& report);
     std::optional<graphics::Point> WantedPointer() const {
-        return shown_.ArrowAt({x_, y_}, inside_);
+        return shown_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
     }
     bool RenderDue() const { return lost_ || shown_.Due(WantedPointer()); }
     void MaybeRender();
@@ -140,9 +141,8 @@ private:
     CellSet cells_;
     bool lost_ = false;  // all of it to send again, the screen cleared first
     std::vector<uint8_t> piece_;
-    int16_t x_ = 0, y_ = 0;
+    graphics::PointerReadings pointer_;
     bool inside_ = false;  // the pointer is over the screen's image
-    uint8_t held_ = 0, latched_ = 0;
     bool changed_last_read_ = false;
     platform::pacing::Rest rest_;  // for pointer reads with nothing new
 };
@@ -221,7 +221,7 @@ bool SixelDisplay::Open(platform::Clock& clock) {
     lost_ = false;
     frames_.Allow();
     inside_ = false;
-    held_ = latched_ = 0;
+    pointer_.Reset();
     changed_last_read_ = false;
     return true;
 }
@@ -238,7 +238,7 @@ platform::PointerReading SixelDisplay::ReadPointer() {
         // The read after a change comes back at once: the program settles on
         // the new position (its hover title) without a wait between.
         bool changed = Update(milliseconds{0});
-        if (!changed && !changed_last_read_) {
+        if (!changed && !changed_last_read_ && !pointer_.Waiting()) {
             const milliseconds idle =
                 rest_.Wait(platform::pacing::kPointerIdleWait, clock_->MonotonicNow().count());
             int wait = static_cast<int>(idle.count());
@@ -248,9 +248,7 @@ platform::PointerReading SixelDisplay::ReadPointer() {
         changed_last_read_ = changed;
         MaybeRender();
     }
-    platform::PointerReading r{x_, y_, static_cast<uint8_t>(held_ | latched_)};
-    latched_ = 0;
-    return r;
+    return pointer_.Read();
 }
 
 // Waits up to `wait` for input, but no longer than until a frame falls due:
@@ -271,13 +269,14 @@ void SixelDisplay::PollInput(platform::KeyBuffer& keys, milliseconds wait) {
 // pointer moved or a button changed.
 bool SixelDisplay::Update(milliseconds wait) {
     if (terminal_.TakeGraphicsLost()) lost_ = true;
-    const int16_t x = x_, y = y_;
-    const uint8_t held = held_;
+    const platform::PointerReading before = pointer_.now();
     const bool inside = inside_;
     const std::vector<Report> reports = terminal_.ReadReports(wait);
     if (!reports.empty()) rest_.Active();
     for (const Report& r : reports) Handle(r);
-    return x != x_ || y != y_ || held != held_ || inside != inside_;
+    const platform::PointerReading& now = pointer_.now();
+    return before.x != now.x || before.y != now.y || before.buttons != now.buttons ||
+           inside != inside_;
 }
 
 void SixelDisplay::Handle(const Report& r) {
@@ -291,17 +290,19 @@ void SixelDisplay::Handle(const Report& r) {
     // Off the image the pointer stays where it left it, as it does at a
     // window's edge; the buttons still count.
     inside_ = px >= 0 && py >= 0 && px < layout_.width && py < layout_.height;
+    int16_t x = pointer_.now().x, y = pointer_.now().y;
     if (inside_) {
-        x_ = static_cast<int16_t>(px * layout_.divisor);
-        y_ = static_cast<int16_t>(py * layout_.divisor);
+        x = static_cast<int16_t>(px * layout_.divisor);
+        y = static_cast<int16_t>(py * layout_.divisor);
     }
-    if ((code & 64) != 0) return;  // the wheel
-    if (r.kind == Report::kMouseRelease) {
-        held_ &= static_cast<uint8_t>(~ButtonBit(code));
-    } else if ((code & 32) == 0) {  // pressed (not a move)
-        held_ |= ButtonBit(code);
-        latched_ |= ButtonBit(code);
+    uint8_t held = pointer_.now().buttons;
+    const bool wheel = (code & 64) != 0;
+    if (!wheel && r.kind == Report::kMouseRelease) {
+        held &= static_cast<uint8_t>(~ButtonBit(code));
+    } else if (!wheel && (code & 32) == 0) {  // pressed (not a move)
+        held |= ButtonBit(code);
     }
+    pointer_.Changed(x, y, held);
 }
 
 void SixelDisplay::MaybeRender() {

@@ -249,6 +249,20 @@ TEST(SixelDisplay, PointerFromPixelReportsDrawnAndMovedWithAFewTiles) {
     run.terminal.Send(R(Report::kMousePress, {2, 107, 203}));  // right, held
     EXPECT_EQ(run.display->ReadPointer().buttons, 2);
     EXPECT_EQ(run.display->ReadPointer().buttons, 2);
+    run.terminal.Send(R(Report::kMouseRelease, {2, 107, 203}));
+    EXPECT_EQ(run.display->ReadPointer().buttons, 0);
+
+    // Pressed, then moved on, both read in one look: the press where it was made.
+    run.terminal.Send(R(Report::kMousePress, {0, 51, 61}));
+    run.terminal.Send(R(Report::kMousePress, {32, 301, 201}));  // moved, held
+    r = run.display->ReadPointer();
+    EXPECT_EQ(r.x, 50);
+    EXPECT_EQ(r.y, 60);
+    EXPECT_EQ(r.buttons, 1);
+    r = run.display->ReadPointer();
+    EXPECT_EQ(r.x, 300);
+    EXPECT_EQ(r.y, 200);
+    EXPECT_EQ(r.buttons, 1);
 
     run.display->Close();
     EXPECT_TRUE(run.terminal.shown_text_);
