@@ -3,10 +3,8 @@
 // them.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -73,31 +71,6 @@ private:
     platform::TileSet pending_;
     bool pointer_visible_ = false;
     std::optional<Point> drawn_;  // where the arrow is painted
-};
-
-// When a display may show its next frame: at most one per interval, on the
-// display's clock in milliseconds.
-class FrameTimer {
-public:
-    explicit constexpr FrameTimer(double interval_ms) : interval_ms_(interval_ms) {}
-    // The next frame may be shown at once.
-    void Allow() { last_ms_ = -std::numeric_limits<double>::infinity(); }
-    // Whether a frame may be shown at `now_ms`; if so, it is taken as shown then.
-    bool Take(double now_ms) {
-        if (now_ms - last_ms_ < interval_ms_) return false;
-        last_ms_ = now_ms;
-        return true;
-    }
-    // A wait of up to `wait_ms` with a frame to show: no longer than until it
-    // falls due.
-    int Wait(double now_ms, int wait_ms) const {
-        const double due = std::ceil(last_ms_ + interval_ms_ - now_ms);
-        return due <= 0 ? 0 : due < wait_ms ? static_cast<int>(due) : wait_ms;
-    }
-
-private:
-    double interval_ms_;
-    double last_ms_ = -std::numeric_limits<double>::infinity();
 };
 
 }  // namespace graphics

@@ -6,11 +6,11 @@
 // closed file's sync to disk, and at the end of the program; otherwise at
 // most once per kFrameInterval. (A tone is no wait: a beep's own delay
 // presents.) A resize or a continue after a stop marks it changed, like
-// output, so a flood of them is one frame per interval at most. The graphics
-// window shows the frames and pointer moves it is handed at most once per
-// kFrameInterval too, the page's canvas once per kCanvasFrameInterval, so that
-// a reaction drawn in two presents (the pointer moved, then a new title) still
-// reaches the same frame of the page.
+// output, so a flood of them is one frame per interval at most. Every
+// graphics display shows what it is handed at the display pump's rule
+// (platform/graphics/display_pump.h): when the program comes back for input,
+// at most once per kFrameInterval too, so that a reaction drawn in two
+// presents (the pointer moved, then a new title) reaches the same frame.
 //
 // Working and idle loops. Output since the last keyboard poll (console text,
 // graphics drawing, or work the program says it did) marks a working loop:
@@ -66,7 +66,6 @@ namespace platform::pacing {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 inline constexpr milliseconds kFrameInterval{16};
-inline constexpr milliseconds kCanvasFrameInterval{8};
 inline constexpr milliseconds kIdlePollWait{10};
 inline constexpr milliseconds kKeyWait{100};
 inline constexpr milliseconds kPointerIdleWait{10};

@@ -17,9 +17,10 @@ void ScriptedDisplay::PressAt(std::chrono::milliseconds time, uint16_t word) {
     keys_.insert(at, {time.count(), word});
 }
 
-bool ScriptedDisplay::Open(Clock& /*clock*/) {
+bool ScriptedDisplay::Open(Clock& clock) {
     if (!available_) return false;
     open_ = true;
+    pump_.Open(clock);
     return true;
 }
 
@@ -72,14 +73,16 @@ size_t ScriptedDisplay::KeysDue() const {
     return due;
 }
 
+bool ScriptedDisplay::TakeInput(std::chrono::milliseconds wait) {
+    if (wait.count() > 0 && backend_ != nullptr) backend_->WaitUpTo(wait.count());
+    const PointerReading reading = ReadingAt(Now());
+    return !read_before_ || reading.x != last_read_.x || reading.y != last_read_.y ||
+           reading.buttons != last_read_.buttons || KeysDue() > keys_seen_;
+}
+
 PointerReading ScriptedDisplay::ReadPointer() {
-    PointerReading reading = ReadingAt(Now());
-    const bool news = !read_before_ || reading.x != last_read_.x || reading.y != last_read_.y ||
-                      reading.buttons != last_read_.buttons || KeysDue() > keys_seen_;
-    if (!news && backend_ != nullptr) {
-        backend_->WaitUpTo(kReadWaitMs);
-        reading = ReadingAt(Now());
-    }
+    pump_.ReadPointer();
+    const PointerReading reading = ReadingAt(Now());
     read_before_ = true;
     last_read_ = reading;
     keys_seen_ = KeysDue();

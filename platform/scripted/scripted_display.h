@@ -3,8 +3,9 @@
 // frame kept as the last one: its tiles that were drawn on copied over the
 // frame before, as a display that shows only what changed keeps it.
 //
-// A pointer read with nothing new (the same reading as the last, no key due)
-// waits up to kReadWait for the next event, as the real window does.
+// Pointer reads wait at the display pump's rule, as the real displays do
+// (nothing new: the same reading as the last, no key due), on virtual time;
+// every frame is kept as it is presented.
 #pragma once
 
 #include <chrono>
@@ -12,13 +13,14 @@
 #include <vector>
 
 #include "platform/graphics/display.h"
+#include "platform/graphics/display_pump.h"
 #include "platform/model/pacing.h"
 
 namespace platform {
 
 class ScriptedBackend;
 
-class ScriptedDisplay : public Display {
+class ScriptedDisplay : public Display, private graphics::DisplayPump::Device {
 public:
     static constexpr int64_t kReadWaitMs = pacing::kPointerIdleWait.count();
 
@@ -54,6 +56,11 @@ public:
     void PollInput(KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
 private:
+    // graphics::DisplayPump::Device: news since the last read; frames kept at once.
+    bool TakeInput(std::chrono::milliseconds wait) override;
+    bool RenderDue() const override { return false; }
+    void Render() override {}
+
     int64_t Now() const;
     PointerReading ReadingAt(int64_t ms) const;
     bool KeyDue() const;
@@ -68,6 +75,7 @@ private:
         uint16_t word;
     };
     ScriptedBackend* backend_ = nullptr;
+    graphics::DisplayPump pump_{*this};
     std::vector<Step> steps_;
     int64_t steps_end_ms_ = 0;    // where the next step starts
     std::vector<TimedKey> keys_;  // in order of time

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/display_pump.h"
 #include "platform/graphics/paint.h"
 #include "platform/graphics/pointer_readings.h"
 #include "platform/keys.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kWidth = platform::kGraphicsWidth;
 constexpr int kHeight = platform::kGraphicsHeight;
-constexpr int64_t kFrameIntervalMs = platform::pacing::kFrameInterval.count();
 
 // Keys without a character, as the PC keyboard gives them.
 struct SpecialKey {
@@ -127,7 +127,7 @@ Layout LayoutFor(int width, int height) {
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-class SdlDisplay : public platform::Display {
+class SdlDisplay : public platform::Display, private DisplayPump::Device {
 public:
     ~SdlDisplay() override { Close(); }
 
@@ -143,7 +143,10 @@ public:
     }
 
 private:
-    bool Pump(int wait_ms);
+    // DisplayPump::Device
+    bool TakeInput(std::chrono::milliseconds wait) override;
+    bool RenderDue() const override;
+    void Render() override;
     bool HandleQueued();
     bool WaitForEvents(int wait_ms);
     bool MayHaveEvents();
@@ -151,15 +154,10 @@ private:
     void HandleKey(const SDL_KeyboardEvent& key);
     void MovePointer(int window_x, int window_y, uint8_t held);
     std::optional<Point> WantedPointer() const;
-    bool RenderDue() const;
-    void MaybeRender();
-    void Render();
     bool TakeSurface();
     void DropSurface();
     void MapColors();
-    int64_t NowMs() const;
 
-    platform::Clock* clock_ = nullptr;  // the run's, while open
     bool video_started_ = false;
     std::string failure_;
     SDL_Window* window_ = nullptr;
@@ -172,18 +170,16 @@ private:
     ShownFrame shown_;
     bool whole_ = true;  // the whole window to paint again (always without a surface)
     std::vector<SDL_Rect> updated_;
-    graphics::FrameTimer frames_{kFrameIntervalMs};
+    DisplayPump pump_{*this};
     graphics::PointerReadings pointer_;
     bool inside_ = false;  // the pointer is over the window (SDL's mouse focus)
     std::vector<platform::KeyEvent> keys_;
-    platform::pacing::Rest rest_;  // for pointer reads with nothing new
-    int wake_fd_ = -1;             // ends a wait on X11 as events do
+    int wake_fd_ = -1;  // ends a wait on X11 as events do
     void (*take_wake_ups_)() = nullptr;
 };
 
 bool SdlDisplay::Open(platform::Clock& clock) {
     if (window_ != nullptr) return true;
-    clock_ = &clock;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the console's
     failure_ = SessionAvailable() ? "" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (!failure_.empty()) return false;
@@ -228,14 +224,8 @@ bool SdlDisplay::Open(platform::Clock& clock) {
     MovePointer(wx, wy, 0);
     inside_ = SDL_GetMouseFocus() == window_;
     keys_.clear();
-    frames_.Allow();  // the first frame at once
+    pump_.Open(clock);
     return true;
-}
-
-// The display's one reading of the time.
-int64_t SdlDisplay::NowMs() const {
-    if (clock_ == nullptr) return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_->MonotonicNow()).count();
 }
 
 void SdlDisplay::Close() {
@@ -284,37 +274,26 @@ void SdlDisplay::MapColors() {
 
 void SdlDisplay::Present(const platform::Frame& frame) {
     if (shown_.Hand(frame)) MapColors();
-    MaybeRender();
 }
 
 platform::PointerReading SdlDisplay::ReadPointer() {
-    if (window_ != nullptr) {
-        const int64_t now = clock_->MonotonicNow().count();
-        const auto wait = rest_.Wait(platform::pacing::kPointerIdleWait, now);
-        Pump(pointer_.Waiting() ? 0 : static_cast<int>(wait.count()));
-    }
+    if (window_ != nullptr) pump_.ReadPointer(pointer_.Waiting());
     return pointer_.Read();
 }
 
 void SdlDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
-    if (window_ != nullptr) Pump(keys_.empty() ? static_cast<int>(wait.count()) : 0);
+    if (window_ != nullptr) pump_.Poll(keys_.empty() ? wait : std::chrono::milliseconds{0});
     keys.Deliver(keys_);
 }
 
-// Handles waiting events; with none, waits up to wait_ms for one (less when a
-// frame falls due sooner). Shows a frame when one is due. True when any came.
-bool SdlDisplay::Pump(int wait_ms) {
+// Handles waiting events; with none, waits up to `wait` for one. True when any came.
+bool SdlDisplay::TakeInput(std::chrono::milliseconds wait) {
     if (MayHaveEvents()) {
         SDL_PumpEvents();
         unread_ = false;
     }
     bool any = HandleQueued();
-    if (!any && wait_ms > 0) {
-        if (RenderDue()) wait_ms = frames_.Wait(static_cast<double>(NowMs()), wait_ms);
-        if (wait_ms > 0) any = WaitForEvents(wait_ms);
-    }
-    if (any) rest_.Active();
-    MaybeRender();
+    if (!any && wait.count() > 0) any = WaitForEvents(static_cast<int>(wait.count()));
     return any;
 }
 
@@ -476,15 +455,10 @@ std::optional<Point> SdlDisplay::WantedPointer() const {
 
 bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }
 
-void SdlDisplay::MaybeRender() {
-    if (RenderDue() && frames_.Take(static_cast<double>(NowMs()))) Render();
-}
-
 // Paints the pending tiles (all of them and the border after a new surface or
 // an exposure) and shows only those.
 void SdlDisplay::Render() {
     if (surface_ == nullptr && !TakeSurface()) return;
-    rest_.Active();
     const std::optional<Point> pointer = WantedPointer();
     updated_.clear();
     if (whole_) {

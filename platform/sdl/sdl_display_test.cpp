@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -345,9 +346,14 @@ TEST_F(SdlDisplayTest, ShowsEveryChangeWhateverPartsItPaints) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        // Reads idle for a frame interval or two: the display shows what is due.
-        for (int i = 0; i < 4; ++i) display_->ReadPointer();
-        EXPECT_EQ(FirstDifference(window_, frame, palette, pointer), "");
+        // Reads idle for a frame interval or a few: the display shows what is due.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+        std::string difference;
+        do {
+            display_->ReadPointer();
+            difference = FirstDifference(window_, frame, palette, pointer);
+        } while (!difference.empty() && std::chrono::steady_clock::now() < end);
+        EXPECT_EQ(difference, "") << "after 5 s of pointer reads";
     }
 }
 

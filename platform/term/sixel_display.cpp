@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/display_pump.h"
 #include "platform/graphics/paint.h"
 #include "platform/graphics/pointer_readings.h"
 #include "platform/model/pacing.h"
@@ -34,8 +35,6 @@ using std::chrono::milliseconds;
 // How long the terminal has to answer what it draws: most answer within a
 // few milliseconds, even over a slow link.
 constexpr milliseconds kAnswerWait{300};
-constexpr double kFrameIntervalMs =
-    std::chrono::duration<double, std::milli>(platform::pacing::kFrameInterval).count();
 
 // The button bit of an SGR report's button code (0 left, 1 middle, 2 right).
 uint8_t ButtonBit(int code) {
@@ -94,7 +93,7 @@ private:
     std::vector<bool> marked_;
 };
 
-class SixelDisplay : public platform::Display {
+class SixelDisplay : public platform::Display, private graphics::DisplayPump::Device {
 public:
     explicit SixelDisplay(GraphicsTerminal& terminal) : terminal_(terminal) {}
     ~SixelDisplay() override { Close(); }
@@ -102,26 +101,25 @@ public:
     bool Open(platform::Clock& clock) override;
     std::string OpenFailure() const override { return failure_; }
     void Close() override;
-    void Present(const platform::Frame& frame) override {
-        shown_.Hand(frame);
-        MaybeRender();
-    }
+    void Present(const platform::Frame& frame) override { shown_.Hand(frame); }
     platform::PointerReading ReadPointer() override;
     void PollInput(platform::KeyBuffer& keys, milliseconds wait) override;
 
 private:
     bool Ask();
     bool TakeLayout();
+    // graphics::DisplayPump::Device
+    bool TakeInput(milliseconds wait) override { return Update(wait); }
+    bool RenderDue() const override { return lost_ || shown_.Due(WantedPointer()); }
+    void Render() override;
+
     bool Update(milliseconds wait);
+    double NowMs() const {
+        return std::chrono::duration<double, std::milli>(clock_->MonotonicNow()).count();
+    }
     void Handle(const Report& report);
     std::optional<graphics::Point> WantedPointer() const {
         return shown_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
-    }
-    bool RenderDue() const { return lost_ || shown_.Due(WantedPointer()); }
-    void MaybeRender();
-    void Render();
-    double NowMs() const {
-        return std::chrono::duration<double, std::milli>(clock_->MonotonicNow()).count();
     }
 
     GraphicsTerminal& terminal_;
@@ -137,14 +135,12 @@ private:
     SixelLayout layout_;
     std::string enter_, leave_;  // kept while the text is put aside (graphics_terminal.h)
     graphics::ShownFrame shown_;
-    graphics::FrameTimer frames_{kFrameIntervalMs};
+    graphics::DisplayPump pump_{*this};
     CellSet cells_;
     bool lost_ = false;  // all of it to send again, the screen cleared first
     std::vector<uint8_t> piece_;
     graphics::PointerReadings pointer_;
     bool inside_ = false;  // the pointer is over the screen's image
-    bool changed_last_read_ = false;
-    platform::pacing::Rest rest_;  // for pointer reads with nothing new
 };
 
 // Asks the terminal what it draws, the answer to the device attributes last:
@@ -219,10 +215,9 @@ bool SixelDisplay::Open(platform::Clock& clock) {
     shown_ = graphics::ShownFrame{};
     shown_.MarkAll();
     lost_ = false;
-    frames_.Allow();
+    pump_.Open(clock);
     inside_ = false;
     pointer_.Reset();
-    changed_last_read_ = false;
     return true;
 }
 
@@ -234,34 +229,19 @@ void SixelDisplay::Close() {
 
 platform::PointerReading SixelDisplay::ReadPointer() {
     if (open_) {
-        MaybeRender();
-        // The read after a change comes back at once: the program settles on
-        // the new position (its hover title) without a wait between.
-        bool changed = Update(milliseconds{0});
-        if (!changed && !changed_last_read_ && !pointer_.Waiting()) {
-            const milliseconds idle =
-                rest_.Wait(platform::pacing::kPointerIdleWait, clock_->MonotonicNow().count());
-            int wait = static_cast<int>(idle.count());
-            if (RenderDue()) wait = frames_.Wait(NowMs(), wait);
-            changed = Update(milliseconds{wait});
-        }
-        changed_last_read_ = changed;
-        MaybeRender();
+        if (terminal_.TakeGraphicsLost()) lost_ = true;
+        pump_.ReadPointer(pointer_.Waiting());
     }
     return pointer_.Read();
 }
 
-// Waits up to `wait` for input, but no longer than until a frame falls due:
-// any report ends it, as a key does, so that the program reads the pointer.
+// Waits up to `wait` for input, with no key waiting: any report ends it, as a
+// key does, so that the program reads the pointer.
 void SixelDisplay::PollInput(platform::KeyBuffer& keys, milliseconds wait) {
     if (!open_) return;
-    MaybeRender();
+    if (terminal_.TakeGraphicsLost()) lost_ = true;
     terminal_.PollKeys(keys, milliseconds{0});
-    if (!keys.Empty() || wait.count() <= 0) return;
-    int left = static_cast<int>(wait.count());
-    if (RenderDue()) left = frames_.Wait(NowMs(), left);
-    Update(milliseconds{left});
-    MaybeRender();
+    pump_.Poll(keys.Empty() ? wait : milliseconds{0});
     terminal_.PollKeys(keys, milliseconds{0});
 }
 
@@ -272,7 +252,6 @@ bool SixelDisplay::Update(milliseconds wait) {
     const platform::PointerReading before = pointer_.now();
     const bool inside = inside_;
     const std::vector<Report> reports = terminal_.ReadReports(wait);
-    if (!reports.empty()) rest_.Active();
     for (const Report& r : reports) Handle(r);
     const platform::PointerReading& now = pointer_.now();
     return before.x != now.x || before.y != now.y || before.buttons != now.buttons ||
@@ -303,12 +282,6 @@ void SixelDisplay::Handle(const Report& r) {
         held |= ButtonBit(code);
     }
     pointer_.Changed(x, y, held);
-}
-
-void SixelDisplay::MaybeRender() {
-    if (!open_) return;
-    if (terminal_.TakeGraphicsLost()) lost_ = true;
-    if (RenderDue() && frames_.Take(NowMs())) Render();
 }
 
 // Sends the pending tiles (all of them after a loss), each widened to whole
@@ -363,7 +336,6 @@ void SixelDisplay::Render() {
         out += EncodeSixel(piece_.data(), width, height, width, colors);
     }
     if (!out.empty()) terminal_.Write(out);
-    rest_.Active();
 }
 
 }  // namespace

@@ -9,13 +9,11 @@
 
 namespace web {
 
-CanvasDisplay::CanvasDisplay(Page& page)
-    : page_(page),
-      frames_(std::chrono::duration<double, std::milli>(platform::pacing::kCanvasFrameInterval)
-                  .count()) {}
+CanvasDisplay::CanvasDisplay(Page& page) : page_(page) {}
 
 bool CanvasDisplay::Open(platform::Clock& /*clock*/) {
     if (!open_) open_ = web_graphics_open();
+    pump_.Open(page_.clock());
     pointer_.Reset();
     SetColors();
     frame_.MarkAll();  // nothing shown yet
@@ -41,19 +39,8 @@ void CanvasDisplay::Present(const platform::Frame& frame) {
     if (frame_.Hand(frame)) SetColors();
 }
 
-// Frames are shown when the program comes back for the pointer or the keys:
-// by then it has drawn all it draws for what it read last (a new title and the
-// pointer moved are one frame, not two).
 platform::PointerReading CanvasDisplay::ReadPointer() {
-    MaybeRender();
-    // The read after a change comes back at once: the program settles on the
-    // new position (its hover title) without a wait between.
-    const bool changed = Update();
-    if (!changed && !changed_last_read_ && !pointer_.Waiting()) {
-        WaitForEvents(static_cast<int>(platform::pacing::kPointerIdleWait.count()));
-        Update();
-    }
-    changed_last_read_ = changed;
+    pump_.ReadPointer(pointer_.Waiting());
     return pointer_.Read();
 }
 
@@ -64,13 +51,15 @@ void CanvasDisplay::TextDrawn(std::string_view text) {
 }
 
 void CanvasDisplay::PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) {
-    if (wait.count() > 0) {
-        WaitForEvents(static_cast<int>(wait.count()));
-    } else {
-        page_.TurnIfDue();
-    }
-    Update();
+    pump_.Poll(wait);
     page_.Deliver(keys);
+}
+
+// A turn of the page (one that waits up to `wait` for input, or one when due),
+// then the pointer read; true when it changed.
+bool CanvasDisplay::TakeInput(std::chrono::milliseconds wait) {
+    page_.Turn(static_cast<int>(wait.count()));
+    return Update();
 }
 
 bool CanvasDisplay::Update() {
@@ -88,19 +77,6 @@ bool CanvasDisplay::Update() {
     return true;
 }
 
-// Waits for input, but no longer than until a frame falls due.
-void CanvasDisplay::WaitForEvents(int wait_ms) {
-    MaybeRender();
-    if (RenderDue()) wait_ms = frames_.Wait(NowMs(), wait_ms);
-    page_.Turn(wait_ms);
-}
-
-// The display's one reading of the time: its page's clock, looked at afresh
-// after every turn of the page (a frame falls due between turns).
-double CanvasDisplay::NowMs() const {
-    return std::chrono::duration<double, std::milli>(page_.clock().MonotonicNow()).count();
-}
-
 // Where the arrow is to be: at the pointer while it is over the canvas.
 std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
     return frame_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
@@ -108,8 +84,7 @@ std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
 
 bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }
 
-void CanvasDisplay::MaybeRender() {
-    if (!RenderDue() || !frames_.Take(NowMs())) return;
+void CanvasDisplay::Render() {
     const std::optional<graphics::Point> pointer = WantedPointer();
     rects_.clear();
     constexpr ptrdiff_t kPitch = platform::kGraphicsWidth * 4;

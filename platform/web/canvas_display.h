@@ -1,6 +1,6 @@
 // The page's canvas as graphics display: frames in the palette's colours with
-// the driver's pointer drawn over them, shown at most once per canvas frame
-// interval (platform/model/pacing.h) and only
+// the driver's pointer drawn over them, shown at the display pump's rule
+// (platform/graphics/display_pump.h) and only
 // the rectangles that differ from the last one shown; the pointer as the page
 // reads it over the canvas; keys from the page's keyboard (the terminal
 // widget's).
@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "platform/graphics/display.h"
+#include "platform/graphics/display_pump.h"
 #include "platform/graphics/paint.h"
 #include "platform/graphics/pointer_readings.h"
 #include "platform/web/page_io.h"
 
 namespace web {
 
-class CanvasDisplay : public platform::Display {
+class CanvasDisplay : public platform::Display, private graphics::DisplayPump::Device {
 public:
     explicit CanvasDisplay(Page& page);
     ~CanvasDisplay() override { Close(); }
@@ -30,13 +31,14 @@ public:
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
 
 private:
+    // DisplayPump::Device
+    bool TakeInput(std::chrono::milliseconds wait) override;
+    bool RenderDue() const override;
+    void Render() override;
+
     bool Update();  // reads the pointer; true when it changed
-    void WaitForEvents(int wait_ms);
     void SetColors();
-    double NowMs() const;
     std::optional<graphics::Point> WantedPointer() const;
-    bool RenderDue() const;
-    void MaybeRender();
 
     static constexpr size_t kPixels = platform::kGraphicsWidth * platform::kGraphicsHeight;
 
@@ -46,10 +48,9 @@ private:
     std::vector<uint32_t> shown_ = std::vector<uint32_t>(kPixels);  // on the canvas
     std::vector<int32_t> rects_;                                    // x, y, w, h of each shown
     graphics::Colors colors_{};
-    graphics::FrameTimer frames_;
+    graphics::DisplayPump pump_{*this};
     graphics::PointerReadings pointer_;
-    bool inside_ = false;             // the pointer is over the canvas
-    bool changed_last_read_ = false;  // the last ReadPointer found it changed
+    bool inside_ = false;  // the pointer is over the canvas
 };
 
 }  // namespace web
