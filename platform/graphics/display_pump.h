@@ -3,13 +3,13 @@
 // the scripted one), the pacing table's (platform/model/pacing.h).
 //
 // A frame is shown when the program comes back for input (a pointer read or a
-// keyboard poll), when it has drawn all it draws for what it read last (a new
-// title and the pointer moved are one frame, not two), and at most once per
-// kFrameInterval; a wait with a frame to show ends when it falls due. A
-// pointer read takes what came; one that finds nothing new since the last
-// read waits up to kPointerIdleWait for input (at rest longer: pacing::Rest),
-// so that a pointer loop at rest does not burn a core. What the program drew
-// for the last reading is shown before the wait.
+// keyboard poll), before what came is taken: by then the program has drawn
+// all it draws for what it read last (a new title and the pointer moved are
+// one frame, not two). At most one a kFrameInterval; a wait with a frame to
+// show ends when it falls due, and the program's next read or poll shows it.
+// A pointer read that finds nothing new since the last read waits up to
+// kPointerIdleWait for input (at rest longer: pacing::Rest), so that a pointer
+// loop at rest does not burn a core.
 #pragma once
 
 #include <algorithm>
@@ -55,7 +55,6 @@ public:
                 FrameBound(rest_.Wait(platform::pacing::kPointerIdleWait, NowNs())));
         }
         if (news) rest_.Active();
-        MaybeRender();
     }
     // A keyboard poll that may wait `wait` when nothing came.
     void Poll(std::chrono::milliseconds wait) {
@@ -63,7 +62,6 @@ public:
         bool any = device_.TakeInput(std::chrono::milliseconds{0});
         if (!any && wait.count() > 0) any = device_.TakeInput(FrameBound(wait));
         if (any) rest_.Active();
-        MaybeRender();
     }
     // Shows a frame now when one is due and its interval allows.
     void MaybeRender() {

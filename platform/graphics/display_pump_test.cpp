@@ -70,8 +70,9 @@ TEST(DisplayPump, IdleReadsWaitThenRestAndInputEndsTheWait) {
     EXPECT_EQ(d.waits.size(), waits) << "a reading waits to be read";
 }
 
-// Frames are shown when the program comes back for input, at most once per
-// frame interval, and a wait with a frame to show ends when it falls due.
+// Frames are shown when the program comes back for input, before it takes
+// what came, at most once per frame interval; a wait with a frame to show
+// ends when it falls due.
 TEST(DisplayPump, OneFrameAnIntervalAndAWaitEndsWhenOneFallsDue) {
     FakeDisplay d;
     graphics::DisplayPump pump(d);
@@ -83,13 +84,19 @@ TEST(DisplayPump, OneFrameAnIntervalAndAWaitEndsWhenOneFallsDue) {
     d.now_ms = 3;
     d.due = true;  // drawn again at once
     pump.Poll(milliseconds{100});
-    EXPECT_EQ(d.frames, (std::vector<int64_t>{0, frame}));
     EXPECT_EQ(d.waits.back(), frame - 3);
-    d.due = true;
+    EXPECT_EQ(d.frames.size(), 1u) << "none within the interval";
     pump.Poll(milliseconds{0});
-    EXPECT_EQ(d.frames.size(), 2u) << "none within the interval";
+    EXPECT_EQ(d.frames, (std::vector<int64_t>{0, frame}));
+    // Input taken is shown at the next read, with what the program drew for it.
+    d.due = false;
+    d.arrivals = {2 * frame + 5};
     pump.Poll(milliseconds{100});
-    EXPECT_EQ(d.frames, (std::vector<int64_t>{0, frame, 2 * frame}));
+    EXPECT_EQ(d.now_ms, 2 * frame + 5);
+    d.due = true;
+    EXPECT_EQ(d.frames.size(), 2u);
+    pump.ReadPointer();
+    EXPECT_EQ(d.frames, (std::vector<int64_t>{0, frame, 2 * frame + 5}));
 }
 
 }  // namespace

@@ -30,18 +30,22 @@ public:
     bool Waiting() const { return count_ > 0; }
     // The oldest button change not read yet, else the pointer now.
     platform::PointerReading Read() {
-        if (count_ == 0) return now_;
-        const platform::PointerReading r = changes_[first_].reading;
+        if (count_ == 0) return read_ = now_;
+        read_ = changes_[first_].reading;
         first_ = (first_ + 1) % kKept;
         --count_;
-        return r;
+        return read_;
     }
     // The pointer now, whatever waits.
     const platform::PointerReading& now() const { return now_; }
+    // The reading the program was last given: where the arrow is drawn, so
+    // that a move and what the program draws for it are one frame.
+    const platform::PointerReading& read() const { return read_; }
     // Nothing held and nothing waiting, the pointer where it is.
     void Reset() {
         now_.buttons = 0;
         count_ = 0;
+        read_ = now_;
     }
 
 private:
@@ -62,6 +66,7 @@ private:
     }
 
     platform::PointerReading now_;
+    platform::PointerReading read_;
     std::array<Change, kKept> changes_{};
     size_t first_ = 0, count_ = 0;
 };

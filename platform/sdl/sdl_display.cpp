@@ -448,9 +448,10 @@ void SdlDisplay::MovePointer(int window_x, int window_y, uint8_t held) {
     pointer_.Changed(screen(window_x, l.x), screen(window_y, l.y), held);
 }
 
-// Where the arrow is to be: at the pointer while it is over the window.
+// Where the arrow is to be: where the program last read the pointer, while it
+// is over the window.
 std::optional<Point> SdlDisplay::WantedPointer() const {
-    return shown_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
+    return shown_.ArrowAt({pointer_.read().x, pointer_.read().y}, inside_);
 }
 
 bool SdlDisplay::RenderDue() const { return whole_ || shown_.Due(WantedPointer()); }

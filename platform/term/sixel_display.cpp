@@ -119,7 +119,7 @@ private:
     }
     void Handle(const Report& report);
     std::optional<graphics::Point> WantedPointer() const {
-        return shown_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
+        return shown_.ArrowAt({pointer_.read().x, pointer_.read().y}, inside_);
     }
 
     GraphicsTerminal& terminal_;

@@ -227,6 +227,7 @@ TEST(SixelDisplay, PointerFromPixelReportsDrawnAndMovedWithAFewTiles) {
     run.display->ReadPointer();
     run.terminal.Send(R(Report::kMousePress, {35, 107, 203}));
     run.display->ReadPointer();
+    run.display->ReadPointer();  // the program back for input: the move shown
     const std::string sent = run.terminal.TakeSent();
     EXPECT_EQ(Differences(run.terminal, run.frame, 1, graphics::Point{106, 202}), "");
     EXPECT_LT(sent.size(), 3000u) << "the arrow's old and new tiles, not the screen";

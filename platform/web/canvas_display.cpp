@@ -77,9 +77,10 @@ bool CanvasDisplay::Update() {
     return true;
 }
 
-// Where the arrow is to be: at the pointer while it is over the canvas.
+// Where the arrow is to be: where the program last read the pointer, while it
+// is over the canvas.
 std::optional<graphics::Point> CanvasDisplay::WantedPointer() const {
-    return frame_.ArrowAt({pointer_.now().x, pointer_.now().y}, inside_);
+    return frame_.ArrowAt({pointer_.read().x, pointer_.read().y}, inside_);
 }
 
 bool CanvasDisplay::RenderDue() const { return frame_.Due(WantedPointer()); }
