@@ -39,8 +39,8 @@ const dosprogs = {
   tones: [], // {hertz, at} as the program switched the speaker
   analyser: null, // the speaker's output, once audio runs
   // When set to an array, moments of the run as {what, at, detail} (key
-  // queued, key taken, pointer moved, frame shown with its status bar's sum,
-  // run ended).
+  // queued, key taken, output posted by the worker and heard by the page,
+  // pointer moved, frame shown with its status bar's sum, run ended).
   trace: null,
 };
 function stamp(what, detail, at = performance.now()) {
@@ -404,6 +404,10 @@ function heard(run, message) {
   if (current !== run || run.ended) return;
   switch (message.type) {
     case 'write':
+      if (message.at !== undefined) {
+        stamp('output posted', undefined, message.at);
+        stamp('output heard');
+      }
       term.write(message.bytes);
       break;
     case 'stamp':

@@ -111,7 +111,7 @@ let keptNames = [];
 
 const page = {
   write(bytes) {
-    post({ type: 'write', bytes }, [bytes.buffer]);
+    post({ type: 'write', bytes, at: tracing ? pageNow() : undefined }, [bytes.buffer]);
   },
   takeInput(capacity) {
     const key = input.take(capacity);
