@@ -1,6 +1,8 @@
 // The console as text for screen readers: its rows, each a line to read in
-// order, and the rows that changed announced, at most once a second so that
-// a calculation's progress does not flood the speech.
+// order, in a polite live region, so that the rows that changed are announced
+// and the text is met once when read. They follow the screen at most once a
+// second so that a calculation's progress does not flood the speech; a row
+// that did not change is left alone, and so not announced again.
 //
 // The widget's own screen-reader mode is not used: it announces only the
 // characters written (so not the blanks a frame skips with cursor moves),
@@ -8,7 +10,7 @@
 // text that on-screen keyboards and dictation insert without a key.
 import { ANNOUNCE_EVERY_MS } from './pacing.mjs';
 
-export function mirrorConsole(term, rowsElement, newsElement) {
+export function mirrorConsole(term, rowsElement) {
   const rows = [];
   for (let i = 0; i < term.rows; ++i) rows.push(rowsElement.appendChild(document.createElement('div')));
   let timer = null;
@@ -18,14 +20,10 @@ export function mirrorConsole(term, rowsElement, newsElement) {
     timer = null;
     shownAt = performance.now();
     const buffer = term.buffer.active;
-    const changed = [];
     rows.forEach((row, i) => {
       const text = buffer.getLine(i)?.translateToString(true).trimEnd() ?? '';
-      if (row.textContent === text) return;
-      row.textContent = text;
-      if (text !== '') changed.push(text);
+      if (row.textContent !== text) row.textContent = text;
     });
-    if (changed.length > 0) newsElement.textContent = changed.join('\n');
   }
 
   term.onWriteParsed(() => {

@@ -60,7 +60,7 @@ const term = new Terminal({
   theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
 });
 dosprogs.term = term;
-mirrorConsole(term, $('console-text'), $('console-news')); // for screen readers
+mirrorConsole(term, $('console-text')); // for screen readers
 
 // Hands the running program, if one runs, a key's bytes or the pointer's change.
 function tell(message) {

@@ -112,9 +112,10 @@ test("a screen reader gets the console's rows and the status line", async () => 
   }, 'the prompt in the accessibility tree');
   assert.ok(texts.includes('vortell is running.'), texts.join(' | '));
   assert.equal(await page.$eval('#status', (e) => e.getAttribute('role')), 'status');
-  // What changed is announced as the rows read, blanks and all.
-  const news = await page.$eval('#console-news', (e) => `${e.getAttribute('aria-live')}: ${e.textContent}`);
-  assert.match(news, /^polite: .*\nTen program demonstruje zasade dzialania kodu\n/s);
+  // The rows are the live region that announces what changed: read, the text is met once.
+  assert.equal(await page.$eval('#console-text', (e) => e.getAttribute('aria-live')), 'polite');
+  const intro = texts.filter((t) => t.includes('Ten program demonstruje zasade dzialania kodu'));
+  assert.deepEqual(intro, ['Ten program demonstruje zasade dzialania kodu'], texts.join(' | '));
   // The password typed, a capital last, is nowhere a screen reader looks.
   await page.keyboard.type('secreT');
   await until(async () => (await page.$eval('.xterm-helper-textarea', (t) => t.value)) === '', 'an empty input box');
@@ -129,6 +130,34 @@ test("a screen reader gets the console's rows and the status line", async () => 
     'the rows for screen readers to follow the screen',
   );
   assert.ok(!JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false })).includes('secre'));
+  await page.close();
+});
+
+test('a key that changes one row changes that row alone for a screen reader', async () => {
+  const page = await openProgram(session, 'talumo');
+  await waitForRow(page, 3, 'Podaj podstawe potegi  :');
+  await until(
+    () => page.$eval('#console-text', (e) => e.textContent.includes('Podaj podstawe potegi  :')),
+    'the prompt in the rows for screen readers',
+  );
+  // Each row rewritten, its text before and after: a row rewritten unchanged would be announced again.
+  await page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#console-text > div')];
+    window.rewritten = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const text = (nodes) => [...nodes].map((n) => n.textContent).join('');
+        window.rewritten.push({ row: rows.indexOf(r.target), from: text(r.removedNodes), to: text(r.addedNodes) });
+      }
+    }).observe(document.getElementById('console-text'), { childList: true, subtree: true, characterData: true });
+  });
+  await page.keyboard.type('7');
+  await until(
+    () => page.$eval('#console-text', (e) => e.textContent.includes('Podaj podstawe potegi  : 7')),
+    'the key in the rows for screen readers',
+  );
+  const rewritten = await page.evaluate(() => window.rewritten);
+  assert.deepEqual(rewritten, [{ row: 2, from: 'Podaj podstawe potegi  :', to: 'Podaj podstawe potegi  : 7' }]);
   await page.close();
 });
 
