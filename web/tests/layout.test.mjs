@@ -82,6 +82,20 @@ test('a phone: all 80 columns in its width; the key row sends what Esc, Ctrl-C, 
   assert.equal(g.window.width, 390);
   assert.ok(g.page.width <= 390, `the page is ${g.page.width} px wide`);
   assert.ok(within(g.console, g.window) && g.console.width > 360, JSON.stringify(g));
+  // The screen read larger by a pinch: the page may be zoomed, over the console too, and its help says so.
+  const zoom = await page.evaluate(() => {
+    const blocking = [];
+    for (let e = document.querySelector('#screen .xterm-screen'); e; e = e.parentElement) {
+      const action = getComputedStyle(e).touchAction;
+      if (!['auto', 'manipulation'].includes(action) && !action.includes('pinch-zoom'))
+        blocking.push(e.id || e.className);
+    }
+    const viewport = document.querySelector('meta[name=viewport]').content;
+    return { viewport, blocking, help: document.querySelector('#help .by-touch').textContent };
+  });
+  assert.doesNotMatch(zoom.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b/);
+  assert.deepEqual(zoom.blocking, []);
+  assert.match(zoom.help, /Two fingers spread over the console zoom the page/);
 
   const physical = { Backspace: 'Backspace', Enter: 'Enter', Esc: 'Escape' };
   let first = true;
