@@ -95,7 +95,7 @@ test('a phone: all 80 columns in its width; the key row sends what Esc, Ctrl-C, 
   });
   assert.doesNotMatch(zoom.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b/);
   assert.deepEqual(zoom.blocking, []);
-  assert.match(zoom.help, /Two fingers spread over the console zoom the page/);
+  assert.match(zoom.help, /two fingers spread zoom in/);
 
   const physical = { Backspace: 'Backspace', Enter: 'Enter', Esc: 'Escape' };
   let first = true;
