@@ -80,15 +80,7 @@ int main(int argc, char** argv) {
     const std::optional<bench::PointerBenchOptions> options = bench::ParseOptions(argc, argv);
     if (!options) return 2;
     const auto& [binary, runs, seconds] = *options;
-    e2e::PtyProcess p({.path = binary,
-                       .cwd = std::filesystem::path(binary).parent_path().string(),
-                       .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
-                               "STACKDEMO_GRAPHICS=terminal"},
-                       .rows = 40,
-                       .columns = 100,
-                       .cell_width = 8,
-                       .cell_height = 17,
-                       .device_attributes = kAnswers});
+    e2e::PtyProcess p(e2e::StackdemoInSixelTerminal(binary, kAnswers));
     // Drawn once the scene is built and the first status bar is shown.
     if (!p.WaitUntil([&] { return p.Output().find("\x1b[?1003h") != std::string::npos; }, 20s)) {
         std::fprintf(stderr, "no graphics: %s\n", p.ScreenText().c_str());

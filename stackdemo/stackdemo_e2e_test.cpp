@@ -588,15 +588,8 @@ TEST(StackdemoTerminal, SixelSceneHoverClickReportAndTheWindowsPixels) {
 TEST(StackdemoTerminal, EndingSignalGivesTheTextScreenAndModesBack) {
     for (int signal : {SIGTERM, SIGHUP, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signal));
-        e2e::PtyProcess p({.path = e2e::BinaryPath("stackdemo"),
-                           .cwd = e2e::BinaryDirectory(),
-                           .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
-                                   "STACKDEMO_GRAPHICS=terminal"},
-                           .rows = 40,
-                           .columns = 100,
-                           .cell_width = 8,
-                           .cell_height = 17,
-                           .device_attributes = "\x1b[?63;1;2;4;6;9c"});
+        e2e::PtyProcess p(
+            e2e::StackdemoInSixelTerminal(e2e::BinaryPath("stackdemo"), "\x1b[?63;1;2;4;6;9c"));
         ASSERT_TRUE(p.WaitUntil(
             [&] {
                 const size_t tracking = p.Output().find("\x1b[?1003h");

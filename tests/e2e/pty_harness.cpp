@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -390,6 +391,18 @@ std::string BinaryDirectory() { return E2E_BIN_DIR; }
 
 std::string BinaryPath(std::string_view name) {
     return BinaryDirectory() + "/" + std::string(name);
+}
+
+Options StackdemoInSixelTerminal(const std::string& binary, std::string device_attributes) {
+    return {.path = binary,
+            .cwd = std::filesystem::path(binary).parent_path().string(),
+            .env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy",
+                    "STACKDEMO_GRAPHICS=terminal"},
+            .rows = 40,
+            .columns = 100,
+            .cell_width = 8,
+            .cell_height = 17,
+            .device_attributes = std::move(device_attributes)};
 }
 
 }  // namespace e2e

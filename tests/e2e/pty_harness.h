@@ -142,4 +142,9 @@ DetachedRun RunWithoutTerminal(const Options& options, std::chrono::milliseconds
 std::string BinaryDirectory();
 std::string BinaryPath(std::string_view name);
 
+// stackdemo (`binary`, run in its own directory) with no window system, told
+// to draw in the terminal: one of 100x40 cells of 8x17 pixels that answers
+// `device_attributes` (with sixel).
+Options StackdemoInSixelTerminal(const std::string& binary, std::string device_attributes);
+
 }  // namespace e2e
