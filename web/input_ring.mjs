@@ -94,6 +94,12 @@ export class InputWriter {
     }
   }
 
+  // Whether a key waits for the program to take it.
+  untaken() {
+    const { words } = this;
+    return this.pending.length > 0 || Atomics.load(words, WRITTEN) !== Atomics.load(words, TAKEN);
+  }
+
   // No more keys: those still waiting for room are dropped with the run.
   close() {
     clearTimeout(this.timer);

@@ -10,3 +10,8 @@ export const FILE_STORE_WAIT_MS = 3000;
 // A tone is scheduled this far ahead on the audio clock, so that its start
 // and end keep the spacing the program gave them.
 export const TONE_LEAD_S = 0.03;
+// From a key on, for this long, each animation frame takes the program's
+// output before the widget draws (a cross-origin isolated page), and the key's
+// own frame waits at most ANSWER_WAIT_MS for the program to answer it.
+export const ANSWER_FRAMES_MS = 1000;
+export const ANSWER_WAIT_MS = 8;

@@ -2,13 +2,15 @@
 // and the file store. Each run is a fresh module (createProgram, from NAME.js)
 // in a worker of its own (program_worker.mjs), so that the page draws while the
 // program works: the page posts it the keys and the pointer, and shows, plays
-// and keeps what it posts back.
+// and keeps what it posts back (on a cross-origin isolated page, the keys, the
+// pointer and what the program shows go in shared memory).
 import { Terminal } from './xterm.mjs';
 import { mirrorConsole } from './console_text.mjs';
 import { openFileStore } from './files.mjs';
 import { InputWriter, newInputBlock } from './input_ring.mjs';
+import { OutputReader, RUNS, WAITS, newOutputBlock } from './output_ring.mjs';
 import { keepOffline, outdated } from './offline.mjs';
-import { TONE_LEAD_S } from './pacing.mjs';
+import { ANSWER_FRAMES_MS, ANSWER_WAIT_MS, TONE_LEAD_S } from './pacing.mjs';
 import { programFiles, sharedInput } from './program_worker.mjs';
 
 const PROGRAMS = ['talumo', 'kevrid', 'vortell', 'stackdemo'];
@@ -80,7 +82,67 @@ term.onData((data) => {
   if (current === null || current.ended) return;
   tell({ type: 'key', bytes: encoder.encode(data) });
   stamp('key queued');
+  answerInFrames();
 });
+
+// ---- A key's answer in the key's own frame, where the output comes in shared
+// memory. The browser runs none of the page's tasks after a key until it has
+// drawn the next frame, so an answer heard as a message waits a frame more.
+// From a key on, for a while, each animation frame takes the output and draws
+// it in that frame; the key's first frame waits a little for the answer, while
+// the program has the key still to take or runs. (The widget parses at once
+// the first write after a key, the rest of the output later.)
+const answering = { until: -Infinity, asked: false, keyFrame: false };
+
+function answerInFrames() {
+  if (!current?.output) return;
+  answering.until = performance.now() + ANSWER_FRAMES_MS;
+  answering.keyFrame = true;
+  if (!answering.asked) {
+    answering.asked = true;
+    requestAnimationFrame(answerFrame);
+  }
+}
+
+function answerFrame() {
+  answering.asked = false;
+  const run = current;
+  if (run === null || run.ended || !run.output) return;
+  if (performance.now() < answering.until) {
+    answering.asked = true;
+    requestAnimationFrame(answerFrame); // before any redraw asked from now on
+  }
+  if (answering.keyFrame) {
+    answering.keyFrame = false;
+    const deadline = performance.now() + ANSWER_WAIT_MS;
+    const answers = () => {
+      const state = run.output.state();
+      return state === RUNS || (state === WAITS && run.input.untaken());
+    };
+    while (answers() && performance.now() < deadline);
+  }
+  if (takeOutput(run)) drawNow();
+}
+
+// The widget draws the rows it parsed at its next animation frame; in one, it
+// draws them now, through its render debouncer's own step (xterm.js 6, not
+// public API); without that, they wait for the next frame.
+function drawNow() {
+  const debouncer = term._core?._renderService?._renderDebouncer;
+  if (typeof debouncer?._innerRefresh === 'function') debouncer._innerRefresh();
+}
+
+// What the program wrote into the shared output since the last take, shown.
+function takeOutput(run) {
+  const bytes = run.output?.take();
+  if (!bytes) return false;
+  if (tracing) {
+    stamp('output posted', undefined, run.output.writtenAt());
+    stamp('output heard');
+  }
+  term.write(bytes);
+  return true;
+}
 
 // Text that reaches the widget's input box other than by a key it handles (an
 // on-screen keyboard's insert, an input method's composition and commit) is
@@ -402,6 +464,7 @@ function heard(run, message) {
     return;
   }
   if (current !== run || run.ended) return;
+  takeOutput(run); // what it showed before it posted this
   switch (message.type) {
     case 'write':
       if (message.at !== undefined) {
@@ -478,10 +541,12 @@ async function start(name) {
   showGraphics(false);
   $('again').hidden = true;
   const inputBlock = sharedInput ? newInputBlock() : null;
+  const outputBlock = sharedInput ? newOutputBlock() : null;
   const run = {
     name,
     worker: null,
     input: inputBlock && new InputWriter(inputBlock),
+    output: outputBlock && new OutputReader(outputBlock),
     early: [],
     ended: false,
     code: null,
@@ -504,6 +569,7 @@ async function start(name) {
       kept: KEPT_FILES,
       timeOrigin: performance.timeOrigin,
       inputBlock,
+      outputBlock,
       trace: tracing,
     });
     for (const message of run.early) run.worker.postMessage(message);

@@ -5,12 +5,13 @@
 // program shows, plays and writes back to the page. The keys and pointer
 // changes come in one of two ways, with the program's build (below).
 import { InputReader } from './input_ring.mjs';
+import { OutputWriter, RUNS, SLEEPS, WAITS } from './output_ring.mjs';
 
 // The build a run of NAME runs, chosen here alone: the page asks, to fetch and
 // compile it and to send the input its way.
-//   - On a cross-origin isolated page, NAME-isolated: its input comes in shared
-//     memory (input_ring.mjs; the page makes the block), and it blocks this
-//     worker while it waits.
+//   - On a cross-origin isolated page, NAME-isolated: its input comes, and its
+//     output goes, in shared memory (input_ring.mjs, output_ring.mjs; the page
+//     makes the blocks), and it blocks this worker while it waits.
 //   - Elsewhere NAME, built with Asyncify: its input comes as messages, and its
 //     blocking calls are turns of this worker, in which the messages arrive.
 export const sharedInput = self.crossOriginIsolated === true;
@@ -87,8 +88,10 @@ const messages = {
 };
 
 // Where the run's input comes from: `messages`, or an InputReader over the
-// page's shared block (sharedInput).
+// page's shared block (sharedInput); where its output goes: messages, or an
+// OutputWriter over another.
 let input = messages;
+let output = null;
 
 // ---- Turns: a MessageChannel task runs after the messages that wait, far
 // sooner than a timer.
@@ -111,7 +114,8 @@ let keptNames = [];
 
 const page = {
   write(bytes) {
-    post({ type: 'write', bytes, at: tracing ? pageNow() : undefined }, [bytes.buffer]);
+    if (output) output.write(bytes, tracing ? pageNow() : 0);
+    else post({ type: 'write', bytes, at: tracing ? pageNow() : undefined }, [bytes.buffer]);
   },
   takeInput(capacity) {
     const key = input.take(capacity);
@@ -124,10 +128,15 @@ const page = {
   },
   // The same, blocking the worker (shared memory only).
   waitBlocking(milliseconds) {
-    return input.wait(milliseconds);
+    output.state(WAITS);
+    const arrived = input.wait(milliseconds);
+    output.state(RUNS);
+    return arrived;
   },
   sleepBlocking(milliseconds) {
+    output.state(SLEEPS);
     input.sleep(milliseconds);
+    output.state(RUNS);
   },
   tone(hertz) {
     post({ type: 'tone', hertz, at: pageNow() });
@@ -188,6 +197,7 @@ const page = {
     }
   },
   programEnded(code) {
+    output?.state(WAITS);
     post({ type: 'ended', code });
   },
 };
@@ -201,11 +211,14 @@ function fillDirectory(FS, files) {
   for (const [name, bytes] of files) FS.writeFile(name, bytes);
 }
 
-async function start({ script, code, files, kept, timeOrigin, inputBlock, trace }) {
+async function start({ script, code, files, kept, timeOrigin, inputBlock, outputBlock, trace }) {
   pageTimeOrigin = timeOrigin;
   keptNames = kept;
   tracing = trace;
-  if (sharedInput) input = new InputReader(inputBlock);
+  if (sharedInput) {
+    input = new InputReader(inputBlock);
+    output = new OutputWriter(outputBlock, () => post({ type: 'output' }));
+  }
   let running = false;
   const failed = (e) => post({ type: 'failed', why: String(e) });
   try {
