@@ -110,18 +110,34 @@ function answerFrame() {
   if (run === null || run.ended || !run.output) return;
   if (performance.now() < answering.until) {
     answering.asked = true;
-    requestAnimationFrame(answerFrame); // before any redraw asked from now on
+    requestAnimationFrame(answerFrame);
   }
-  if (answering.keyFrame) {
-    answering.keyFrame = false;
-    const deadline = performance.now() + ANSWER_WAIT_MS;
-    const answers = () => {
-      const state = run.output.state();
-      return state === RUNS || (state === WAITS && run.input.untaken());
-    };
-    while (answers() && performance.now() < deadline);
+  // Taken as it comes while waiting, so that a full ring never holds the program.
+  const deadline = answering.keyFrame ? performance.now() + ANSWER_WAIT_MS : -Infinity;
+  answering.keyFrame = false;
+  const answers = () => {
+    const state = run.output.state();
+    return state === RUNS || (state === WAITS && run.input.untaken());
+  };
+  const pieces = [];
+  for (let more = true; more;) {
+    more = performance.now() < deadline && answers(); // before the take: it has all written until then
+    const bytes = run.output.take();
+    if (bytes) pieces.push(bytes);
   }
-  if (takeOutput(run)) drawNow();
+  if (pieces.length === 0) return;
+  show(run, pieces.length === 1 ? pieces[0] : joined(pieces));
+  drawNow();
+}
+
+function joined(pieces) {
+  const all = new Uint8Array(pieces.reduce((length, piece) => length + piece.length, 0));
+  let at = 0;
+  for (const piece of pieces) {
+    all.set(piece, at);
+    at += piece.length;
+  }
+  return all;
 }
 
 // The widget draws the rows it parsed at its next animation frame; in one, it
@@ -135,13 +151,15 @@ function drawNow() {
 // What the program wrote into the shared output since the last take, shown.
 function takeOutput(run) {
   const bytes = run.output?.take();
-  if (!bytes) return false;
+  if (bytes) show(run, bytes);
+}
+
+function show(run, bytes) {
   if (tracing) {
     stamp('output posted', undefined, run.output.writtenAt());
     stamp('output heard');
   }
   term.write(bytes);
-  return true;
 }
 
 // Text that reaches the widget's input box other than by a key it handles (an
