@@ -1,14 +1,13 @@
 // The start-up of a program in the web page (the web build of
-// terminal_program.h): the page's terminal widget as console and keyboard, its
-// audio as speaker, its clock; for a graphics program also its canvas. The
-// page is told of each file the program finished, and the exit code when the
-// program ends.
-#include <memory>
+// terminal_program.h and terminal_run.h): the page's terminal widget as
+// console and keyboard, its audio as speaker, its clock. The page is told of
+// each file the program finished, and the exit code when the program ends. A
+// graphics program's start-up adds the canvas (page_window_program.cpp).
 #include <string_view>
 
 #include "platform/core/backend.h"
 #include "platform/start/terminal_program.h"
-#include "platform/web/canvas_display.h"
+#include "platform/start/terminal_run.h"
 #include "platform/web/page.h"
 #include "platform/web/page_io.h"
 
@@ -22,7 +21,13 @@ public:
     }
 };
 
-int Run(std::function<void()> program, bool with_canvas) {
+int RunOnConsole(Devices devices, std::function<void()> program) {
+    return RunProgram(devices, std::move(program));
+}
+
+}  // namespace
+
+int RunInTerminalWith(std::function<void()> program, RunOnDevices run) {
     int code = 0;
     {
         web::Page page;
@@ -30,19 +35,14 @@ int Run(std::function<void()> program, bool with_canvas) {
         web::PageSpeaker speaker;
         PageFiles files;
         platform::Clock& clock = page.clock();  // refreshed at the page's turns
-        std::unique_ptr<Display> canvas =
-            with_canvas ? std::make_unique<web::CanvasDisplay>(page) : nullptr;
-        code =
-            RunProgram(Devices{console, speaker, clock, canvas.get(), &files}, std::move(program));
+        code = run(Devices{console, speaker, clock, nullptr, &files}, std::move(program));
     }
     web_program_ended(code);
     return code;
 }
 
-}  // namespace
-
-int RunInTerminal(std::function<void()> program) { return Run(std::move(program), false); }
-
-int RunInTerminalWithWindow(std::function<void()> program) { return Run(std::move(program), true); }
+int RunInTerminal(std::function<void()> program) {
+    return RunInTerminalWith(std::move(program), RunOnConsole);
+}
 
 }  // namespace platform

@@ -88,6 +88,7 @@ private:
 class PageConsole : public platform::ConsoleIo {
 public:
     explicit PageConsole(Page& page) : page_(page) {}
+    Page& page() { return page_; }
 
     void Present(const console::Model& screen) override;
     void PollInput(platform::KeyBuffer& keys, std::chrono::milliseconds wait) override;
