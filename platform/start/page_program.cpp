@@ -21,10 +21,6 @@ public:
     }
 };
 
-int RunOnConsole(Devices devices, std::function<void()> program) {
-    return RunProgram(devices, std::move(program));
-}
-
 }  // namespace
 
 int RunInTerminalWith(std::function<void()> program, RunOnDevices run) {

@@ -32,10 +32,6 @@ void PauseUntilKey(term::TtyBackend& tty) {
     tty.WriteToTerminal("\r\n");
 }
 
-int RunOnConsole(Devices devices, std::function<void()> program) {
-    return RunProgram(devices, std::move(program));
-}
-
 }  // namespace
 
 int RunInTerminalWith(std::function<void()> program, RunOnDevices run) {
