@@ -126,8 +126,7 @@ function answerFrame() {
     if (bytes) pieces.push(bytes);
   }
   if (pieces.length === 0) return;
-  show(run, pieces.length === 1 ? pieces[0] : joined(pieces));
-  drawNow();
+  if (show(run, pieces.length === 1 ? pieces[0] : joined(pieces))) drawNow();
 }
 
 function joined(pieces) {
@@ -154,12 +153,15 @@ function takeOutput(run) {
   if (bytes) show(run, bytes);
 }
 
+// Whether the widget parsed them at once.
 function show(run, bytes) {
   if (tracing) {
     stamp('output posted', undefined, run.output.writtenAt());
     stamp('output heard');
   }
-  term.write(bytes);
+  let parsed = false;
+  term.write(bytes, () => (parsed = true));
+  return parsed;
 }
 
 // Text that reaches the widget's input box other than by a key it handles (an
